@@ -1,1 +1,23 @@
-// placeholder
+// system.cpp: SDL start-up for the subsystems the programs use.
+#include "platform/system.h"
+
+#include <SDL.h>
+
+namespace platform {
+
+bool Init() {
+  // The programs handle their own quit path; SDL must not turn a stray Ctrl+C or window close
+  // into a quit event behind the game's back.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A full-screen game window that minimises itself when it loses the foreground is what the
+  // game does on purpose; SDL must not do it on its own first.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return false;
+  // Joysticks are optional: a machine without the subsystem still plays from the keyboard.
+  SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+  return true;
+}
+
+void Shutdown() { SDL_Quit(); }
+
+}  // namespace platform
