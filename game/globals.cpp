@@ -1,0 +1,11 @@
+// globals.cpp: storage for the program-wide state.
+#include "game/globals.h"
+
+TWorld* World = nullptr;
+platform::Window* MainWindow = nullptr;
+uint32_t StartTime = 0;
+uint32_t FrameStamp = 0;
+uint32_t PrevFrameStamp = 0;
+uint8_t CreatingWorld = 0;
+int32_t HumanCount = 0;
+int32_t BotCount = 0;

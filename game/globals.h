@@ -1,0 +1,21 @@
+// globals.h: the program-wide state that several parts of the game share, all in one place.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+struct Window;
+}
+class TWorld;
+
+extern TWorld* World;                 // the one world; null until the window's first activation
+extern platform::Window* MainWindow;  // the game window
+extern uint32_t StartTime;            // clock reading at world creation, milliseconds
+extern uint32_t FrameStamp;           // smoothed time of the last frame, counted from StartTime
+extern uint32_t PrevFrameStamp;       // FrameStamp before the last frame updated it
+extern uint8_t CreatingWorld;         // 1 while the world is being built: activation and clicks wait
+extern int32_t HumanCount;            // human seats ("Players")
+extern int32_t BotCount;              // bot seats ("Bots")
+
+// The glyph lists of the game font start here (lists 1000 to 1255).
+constexpr uint32_t kGlyphBase = 1000;

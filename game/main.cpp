@@ -1,0 +1,59 @@
+// main.cpp: the game's entry point: the window, then the loop until the quit event.
+#include "game/globals.h"
+#include "game/icon.h"
+#include "game/main_loop.h"
+#include "game/window_proc.h"
+#include "game/world.h"
+#include "platform/message_box.h"
+#include "platform/system.h"
+#include "platform/window.h"
+
+namespace {
+
+class GameLoopHost final : public LoopHost {
+ public:
+  bool PeekEvent(platform::Event& event) override { return platform::PeekEvent(event); }
+  void Dispatch(const platform::Event& event) override { WindowProc(event); }
+  bool WorldExists() const override { return World != nullptr; }
+  bool WorldSuspended() const override { return World->Suspended != 0; }
+  void RunFrame() override { World->Frame(); }
+  bool GameInForeground() const override { return platform::IsForeground(MainWindow); }
+  void ResumeWorld() override { ::ResumeWorld(*World); }
+};
+
+void Fail(const char* text) {
+  platform::ShowMessageBox({"Error", text, platform::MessageIcon::Error});
+}
+
+}  // namespace
+
+int main() {
+  // The window class of the original desktop program has no counterpart here; starting the video
+  // system is what can fail in its place.
+  if (!platform::Init()) {
+    Fail("Failed to register the window class!");
+    return 0;
+  }
+  platform::WindowDesc desc;
+  desc.title = "KestrixGame";
+  desc.x = 0;
+  desc.y = 0;
+  desc.width = 800;
+  desc.height = 600;
+  desc.borderless = true;
+  desc.opengl = true;
+  desc.icon = MainIcon();
+  MainWindow = platform::CreateWindow(desc);
+  if (!MainWindow) {
+    Fail("Unable to create window!");
+    return 0;
+  }
+  // Showing the window activated it; that first activation builds the world before the loop runs.
+  platform::Event event;
+  while (!World && platform::PeekEvent(event)) WindowProc(event);
+
+  GameLoopHost host;
+  RunMessageLoop(host);
+  platform::Shutdown();
+  return 0;
+}

@@ -1,0 +1,46 @@
+// render_state.cpp: the render state, view and frame clearing that both programs share.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <charconv>
+
+#include "gl/opengl_ext.h"
+
+#ifndef KX_VIEW_FAR
+#error "KX_VIEW_FAR selects the build: 100 for the game, 10000 for the settings program"
+#endif
+
+void ApplyDefaultRenderState() {
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glEnable(GL_COLOR_MATERIAL);
+  glShadeModel(GL_SMOOTH);
+  // Destination alpha on purpose: this is the state the game's own blend set-up starts from.
+  glBlendFunc(GL_SRC_ALPHA, GL_DST_ALPHA);
+}
+
+float ViewFarDistance() { return static_cast<float>(KX_VIEW_FAR); }
+
+void ResizeView(int32_t width, int32_t height) {
+  if (height == 0) height = 1;
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(70.0, static_cast<double>(width) / static_cast<double>(height), 0.1, KX_VIEW_FAR);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+void ClearFrame() {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glLoadIdentity();
+}
+
+void IntToText(int32_t value, std::string& text) {
+  char digits[16];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  text.assign(digits, result.ptr);
+}
