@@ -1,1 +1,60 @@
-// placeholder
+// library.cpp: dlopen/dlsym behind the library calls, and the sorted, case-blind file search.
+#include "platform/library.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace platform {
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EndsWithIgnoringAsciiCase(const std::string& name, const std::string& suffix) {
+  if (suffix.size() > name.size()) return false;
+  const size_t offset = name.size() - suffix.size();
+  for (size_t i = 0; i < suffix.size(); ++i) {
+    if (LowerAscii(name[offset + i]) != LowerAscii(suffix[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+LibraryHandle LoadLibrary(const std::string& path) {
+  if (path.empty()) return nullptr;
+  return static_cast<LibraryHandle>(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
+}
+
+void* GetProcAddress(LibraryHandle library, const char* name) {
+  // A null handle must not reach dlsym: there it means "search every loaded object".
+  if (library == nullptr || name == nullptr) return nullptr;
+  return dlsym(library, name);
+}
+
+void FreeLibrary(LibraryHandle library) {
+  if (library != nullptr) dlclose(library);
+}
+
+std::vector<std::string> ListFiles(const std::string& dir, const std::string& suffix) {
+  std::vector<std::string> names;
+  const std::string base = dir.empty() ? "." : dir;
+  DIR* handle = opendir(base.c_str());
+  if (handle == nullptr) return names;
+  while (const dirent* entry = readdir(handle)) {
+    const std::string name = entry->d_name;
+    if (!EndsWithIgnoringAsciiCase(name, suffix)) continue;
+    const std::string path = base.back() == '/' ? base + name : base + '/' + name;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+  }
+  closedir(handle);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string LibrarySuffix() { return ".so"; }
+
+}  // namespace platform
