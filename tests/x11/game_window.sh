@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# game_window.sh <kestrix> <screenshot-dir>: the real game under Xvfb, as a player starts it.
+# Run inside with_x_server.sh xvfb 640x480.
+#  1. With no settings file it opens its window full screen at 640x480 and keeps running.
+#  2. With a resolution the display does not list, or one without "x", it shows the display error
+#     and exits with code 1.
+set -euo pipefail
+game=$(realpath "$1"); shots=$2
+mkdir -p "$shots"
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# 1. Defaults.
+cd "$work"
+"$game" 2>"$work/stderr1" &
+pid=$!
+for _ in $(seq 50); do xdotool search --name '^KestrixGame$' >/dev/null 2>&1 && break; sleep 0.1; done
+sleep 2
+if ! kill -0 $pid 2>/dev/null; then code=0; wait $pid || code=$?; fail "the game ended by itself (exit code $code): $(cat "$work/stderr1")"; fi
+win=$(xdotool search --name '^KestrixGame$' | head -n 1)
+geometry=$(xwininfo -id "$win")
+echo "$geometry" | grep -q 'Width: 640' || fail "window width: $geometry"
+echo "$geometry" | grep -q 'Height: 480' || fail "window height: $geometry"
+echo "$geometry" | grep -q 'Absolute upper-left X:  0' || fail "window x: $geometry"
+echo "$geometry" | grep -q 'Map State: IsViewable' || fail "window not shown: $geometry"
+import -window root "$shots/game-defaults.png"
+lit=$(convert "$shots/game-defaults.png" -threshold 30% -format '%[fx:mean]' info:)
+awk -v m="$lit" 'BEGIN { exit !(m > 0.0005) }' || fail "the screen is black (lit fraction $lit)"
+sleep 2
+kill -0 $pid 2>/dev/null || fail "the game ended after a few seconds"
+kill $pid; wait $pid 2>/dev/null || true
+echo "ok: runs full screen at 640x480 (screenshot $shots/game-defaults.png)"
+
+# 2. Display modes the screen cannot take.
+for resolution in 1024x768 640-480; do
+  printf '[Settings]\r\nResolution=%s\r\n' "$resolution" >"$work/kestrix.ini"
+  "$game" 2>"$work/stderr2" &
+  pid=$!
+  box=
+  for _ in $(seq 100); do
+    # xdotool's search does not see SDL's message box window; the window tree does.
+    box=$(xwininfo -root -tree | awk '/"Display error"/ { print $1; exit }')
+    [ -n "$box" ] && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$box" ] || fail "no display error box for $resolution"
+  import -window "$box" "$shots/display-error-$resolution.png" 2>/dev/null || true
+  xdotool windowfocus --sync "$box"
+  xdotool key Return
+  code=0
+  wait $pid || code=$?
+  [ $code -eq 1 ] || fail "exit code $code for $resolution, expected 1"
+  grep -q 'Невозможно переключиться в полноэкранный режим! Выберите меньшее разрешение' "$work/stderr2" \
+    || fail "message text for $resolution: $(cat "$work/stderr2")"
+  grep -q 'или частоту развертки экрана' "$work/stderr2" || fail "second line for $resolution"
+  echo "ok: $resolution refused with the display error and exit code 1"
+done
