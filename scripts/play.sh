@@ -12,8 +12,11 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 # Xvfb offers exactly one display mode, its own screen size, so it starts at the game's resolution.
-resolution=$(sed -n 's/^[[:space:]]*[Rr][Ee][Ss][Oo][Ll][Uu][Tt][Ii][Oo][Nn][[:space:]]*=[[:space:]]*\([0-9]*x[0-9]*\).*/\1/p' \
-  "$(ls | grep -i '^kestrix\.ini$' | head -n 1 || true)" 2>/dev/null | head -n 1)
+ini=$(ls | grep -i '^kestrix\.ini$' | head -n 1 || true)
+resolution=
+if [ -n "$ini" ]; then
+  resolution=$(sed -n 's/^[[:space:]]*[Rr][Ee][Ss][Oo][Ll][Uu][Tt][Ii][Oo][Nn][[:space:]]*=[[:space:]]*\([0-9]*x[0-9]*\).*/\1/p' "$ini" | head -n 1)
+fi
 resolution=${resolution:-640x480}
 seconds=${KX_XVFB_SECONDS:-15}
 fifo=$(mktemp -u); mkfifo "$fifo"
