@@ -1,1 +1,142 @@
-// placeholder
+// settings_table.cpp: lookups in the settings table, the game's start-up read and its exit write.
+#include "platform/settings_table.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "platform/ini_file.h"
+
+namespace platform {
+namespace {
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Decimal with an optional sign, within 32 bits; anything else is 0, as the resolution's reader
+// turns a bad side into 0 and lets the display-mode switch refuse it.
+int DecimalOrZero(std::string_view text) {
+  size_t pos = 0;
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    pos = 1;
+  }
+  if (pos == text.size()) return 0;
+  const int64_t limit = negative ? int64_t{1} << 31 : (int64_t{1} << 31) - 1;
+  int64_t value = 0;
+  for (; pos < text.size(); ++pos) {
+    if (text[pos] < '0' || text[pos] > '9') return 0;
+    value = value * 10 + (text[pos] - '0');
+    if (value > limit) return 0;
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+// Round to nearest with ties to even, independent of the floating-point environment.
+int32_t RoundHalfEven(double value) {
+  if (std::isnan(value)) return 0;
+  constexpr double kMin = std::numeric_limits<int32_t>::min();
+  constexpr double kMax = std::numeric_limits<int32_t>::max();
+  if (value <= kMin) return std::numeric_limits<int32_t>::min();
+  if (value >= kMax) return std::numeric_limits<int32_t>::max();
+  const double floor = std::floor(value);
+  const double fraction = value - floor;
+  double result = floor;
+  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(floor, 2.0) != 0.0)) result += 1.0;
+  return static_cast<int32_t>(result);
+}
+
+int32_t ReadSettingInteger(const IniFile& file, Setting id) {
+  return file.ReadInteger(kSettingsSection, GetSetting(id).key, GameDefaultInteger(id));
+}
+
+bool ReadSettingBool(const IniFile& file, Setting id) {
+  return file.ReadBool(kSettingsSection, GetSetting(id).key, GameDefaultInteger(id) != 0);
+}
+
+std::string ReadSettingString(const IniFile& file, Setting id) {
+  const SettingInfo& info = GetSetting(id);
+  return file.ReadString(kSettingsSection, info.key, info.gameDefault);
+}
+
+}  // namespace
+
+const SettingInfo* FindSetting(std::string_view key) {
+  for (const SettingInfo& info : kSettings) {
+    if (EqualsNoCase(info.key, key)) return &info;
+  }
+  return nullptr;
+}
+
+int32_t GameDefaultInteger(Setting id) {
+  const SettingInfo& info = GetSetting(id);
+  if (info.form == SettingForm::String) return 0;
+  return ParseProfileInteger(info.gameDefault).value_or(0);
+}
+
+std::string KeyName(int seat, int control) {
+  return std::string{static_cast<char>('1' + seat), kControlLetters[static_cast<size_t>(control)]};
+}
+
+GameSettings ReadGameSettings(const IniFile& file) {
+  GameSettings s;
+  for (int seat = 0; seat < kSeatCount; ++seat) {
+    for (int control = 0; control < kControlCount; ++control) {
+      const uint8_t fallback = kDefaultKeyCodes[seat][control];
+      s.keys[seat][control] =
+          static_cast<uint8_t>(file.ReadInteger(kKeysSection, KeyName(seat, control), fallback) & 0xFF);
+    }
+  }
+  for (int seat = 0; seat < kSeatCount; ++seat) {
+    s.playerNames[seat] = ReadSettingString(file, PlayerSetting(seat));
+  }
+  s.vsync = ReadSettingBool(file, Setting::VSync);
+  s.collisions = ReadSettingBool(file, Setting::Collisions);
+  s.players = ReadSettingInteger(file, Setting::Players);
+  s.bots = ReadSettingInteger(file, Setting::Bots);
+  s.graph = ReadSettingInteger(file, Setting::Graph);
+  s.volume = ReadSettingInteger(file, Setting::Volume);
+  s.resolution = ReadSettingString(file, Setting::Resolution);
+  s.refresh = ReadSettingInteger(file, Setting::Refresh);
+  s.timeLimit = ReadSettingInteger(file, Setting::TimeLimit);
+  s.fragLimit = ReadSettingInteger(file, Setting::FragLimit);
+  if (s.fragLimit == 0) s.fragLimit = 99999;
+  for (int seat = 0; seat < kSeatCount; ++seat) {
+    s.models[seat] = ReadSettingString(file, ModelSetting(seat));
+  }
+  s.showFps = ReadSettingBool(file, Setting::ShowFPS);
+  s.useJoystick = ReadSettingBool(file, Setting::UseJoystick);
+  s.useMouse = ReadSettingBool(file, Setting::UseMouse);
+  return s;
+}
+
+void ParseResolution(std::string_view text, int& width, int& height) {
+  width = 0;
+  height = 0;
+  const size_t x = text.find('x');
+  if (x == std::string_view::npos) return;
+  width = DecimalOrZero(text.substr(0, x));
+  height = DecimalOrZero(text.substr(x + 1));
+}
+
+bool WriteExitSettings(const std::string& path, bool collisions, int32_t players, int32_t bots,
+                       double volume, int32_t graph) {
+  IniFile file = IniFile::Load(path);
+  file.WriteBool(kSettingsSection, GetSetting(Setting::Collisions).key, collisions);
+  file.WriteInteger(kSettingsSection, GetSetting(Setting::Players).key, players);
+  file.WriteInteger(kSettingsSection, GetSetting(Setting::Bots).key, bots);
+  file.WriteInteger(kSettingsSection, GetSetting(Setting::Volume).key, RoundHalfEven(volume));
+  file.WriteInteger(kSettingsSection, GetSetting(Setting::Graph).key, graph);
+  return file.Save(path);
+}
+
+}  // namespace platform

@@ -407,22 +407,33 @@ TEST_F(IniFileTest, RefusalNamesAUtf8PathInCp1251) {
 // value written into any of it must read back.
 TEST_F(IniFileTest, GarbageNeverCrashesAndWritesReadBack) {
   std::mt19937 rng(20261213);
+  const std::vector<std::string> names = {"Settings", "sEtTiNgS", "Keys", "Other", "", "Volume",
+                                          "VOLUME", "1u", "Player1"};
   const std::vector<std::string> pieces = {
-      "[", "]", "=", "Settings", "sEtTiNgS", "Volume", "VOLUME", "Keys", "1u", ";", "\r", "\n",
-      "\r\n", " ", "\t", "\0"s, "0x", "$", "-", "+", "99999999999", "\xD0\x98", "\xFF", "\xEF\xBB\xBF"};
+      "[", "]", "=", ";", " ", "\t", "\0"s, "0x", "$", "-", "+", "99999999999", "\xD0\x98", "\xFF",
+      "\xEF\xBB\xBF", "\r", "\n", "\r\n"};
+  const std::vector<std::string> endings = {"\n", "\r\n", "\r", ""};
   auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  auto any = [&](const std::vector<std::string>& from) { return from[pick(from.size())]; };
 
   for (int round = 0; round < 3000; ++round) {
     std::string text;
     const size_t kind = pick(10);
-    if (kind < 4) {  // raw bytes
+    if (kind < 3) {  // raw bytes
       const size_t length = pick(kind == 0 ? 8 : 600);
       for (size_t i = 0; i < length; ++i) text += static_cast<char>(pick(256));
-    } else if (kind < 9) {  // pieces of the syntax in random order
-      const size_t count = pick(120);
-      for (size_t i = 0; i < count; ++i) {
-        text += pick(8) == 0 ? std::string(1, static_cast<char>(pick(256))) : pieces[pick(pieces.size())];
+    } else if (kind < 9) {  // lines that nearly make a profile file, then a few bytes damaged
+      for (size_t line = pick(30); line > 0; --line) {
+        switch (pick(4)) {
+          case 0: text += any(pieces) + "[" + any(names) + (pick(4) ? "]" : "") + any(pieces); break;
+          case 1: text += any(names) + any(pieces) + "=" + any(pieces) + any(pieces); break;
+          case 2: text += ";" + any(names) + "=" + any(pieces); break;
+          default:
+            for (size_t i = pick(6); i > 0; --i) text += any(pieces);
+        }
+        text += any(endings);
       }
+      for (size_t i = pick(4); i > 0 && !text.empty(); --i) text[pick(text.size())] = static_cast<char>(pick(256));
     } else {  // one huge line, sometimes inside a section
       text = (pick(2) ? "[Settings]\nVolume=" : "") + std::string(20000 + pick(80000), "=[x\0"[pick(4)]);
     }
@@ -500,7 +511,8 @@ TEST(TextCodec, Utf8Detection) {
       {"\xD0", false},                             // cut short
       {"\xD0\x41", false},                         // bad continuation
       {"\xC0\xAF", false},                         // overlong
-      {"\xE0\x80\xAF", false},                     // overlong, three bytes
+      {"\xE0\x82\x80", false},                     // U+0080 overlong in three bytes
+      {"\xF0\x8F\xBF\xBF", false},                 // U+FFFF overlong in four bytes
       {"\xED\xA0\x80", false},                     // surrogate
       {"\xF4\x90\x80\x80", false},                 // beyond U+10FFFF
       {"\x80", false},                             // lone continuation
