@@ -27,5 +27,4 @@ TEST(SetupRenderState, ViewReachesFartherThanTheGame) {
 
   SDL_GL_DeleteContext(context);
   SDL_DestroyWindow(window);
-  SDL_Quit();
 }

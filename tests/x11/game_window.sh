@@ -45,9 +45,19 @@ for resolution in 1024x768 640-480; do
     sleep 0.1
   done
   [ -n "$box" ] || fail "no display error box for $resolution"
+  # The box may be listed before it is shown; a key pressed too early is lost, so keep answering
+  # it until the game has gone.
+  for _ in $(seq 50); do
+    xwininfo -id "$box" 2>/dev/null | grep -q 'IsViewable' && break
+    sleep 0.1
+  done
   import -window "$box" "$shots/display-error-$resolution.png" 2>/dev/null || true
-  xdotool windowfocus --sync "$box"
-  xdotool key Return
+  for _ in $(seq 20); do
+    kill -0 $pid 2>/dev/null || break
+    timeout 5 xdotool windowfocus "$box" 2>/dev/null || true
+    xdotool key Return 2>/dev/null || true
+    sleep 0.5
+  done
   code=0
   wait $pid || code=$?
   [ $code -eq 1 ] || fail "exit code $code for $resolution, expected 1"
