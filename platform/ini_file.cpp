@@ -42,7 +42,8 @@ int HexDigit(char c) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so a FIFO under the settings name cannot stall the program at start.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st{};
   // A directory or device under the settings name is treated like a missing file.
@@ -219,6 +220,15 @@ IniFile IniFile::Load(const std::string& path) {
   std::string text;
   if (!ReadWholeFile(path, text)) return IniFile();
   return FromText(text);
+}
+
+std::optional<IniFile> IniFile::LoadForUpdate(const std::string& path) {
+  std::string text;
+  if (ReadWholeFile(path, text)) return FromText(text);
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0 && errno == ENOENT) return IniFile();
+  ReportWriteFailure(path);
+  return std::nullopt;
 }
 
 std::optional<size_t> IniFile::FindSection(std::string_view section) const {

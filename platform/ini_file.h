@@ -29,6 +29,10 @@ class IniFile {
   // message is shown, since a fresh installation has no settings file yet.
   static IniFile Load(const std::string& path);
   static IniFile FromText(std::string_view text);
+  // For a read-modify-write: a missing file gives an empty document, but a file that exists and
+  // cannot be read gives nullopt (after showing "Unable to write to <path>"), because saving over
+  // it would replace every setting it holds with only the ones just written.
+  static std::optional<IniFile> LoadForUpdate(const std::string& path);
 
   // A key present with an empty value yields the empty string, not the default.
   std::string ReadString(std::string_view section, std::string_view key,

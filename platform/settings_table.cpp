@@ -130,7 +130,9 @@ void ParseResolution(std::string_view text, int& width, int& height) {
 
 bool WriteExitSettings(const std::string& path, bool collisions, int32_t players, int32_t bots,
                        double volume, int32_t graph) {
-  IniFile file = IniFile::Load(path);
+  std::optional<IniFile> loaded = IniFile::LoadForUpdate(path);
+  if (!loaded) return false;
+  IniFile& file = *loaded;
   file.WriteBool(kSettingsSection, GetSetting(Setting::Collisions).key, collisions);
   file.WriteInteger(kSettingsSection, GetSetting(Setting::Players).key, players);
   file.WriteInteger(kSettingsSection, GetSetting(Setting::Bots).key, bots);

@@ -1,5 +1,6 @@
 // test_settings_table.cpp: the game's settings read at start and written on exit, and the tables.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -174,6 +175,19 @@ TEST_F(SettingsFileTest, ExitWriteRefusedIsReported) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].caption, "Error");
   EXPECT_EQ(messages_[0].text, "Unable to write to " + path);
+}
+
+// A settings file that exists but cannot be read must not be replaced by one holding only the five
+// keys of the exit write: everything else in it would be lost.
+TEST_F(SettingsFileTest, ExitWriteRefusesToReplaceAFileItCannotRead) {
+  const std::string path = (dir_ / "kestrix.ini").string();
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  EXPECT_FALSE(platform::WriteExitSettings(path, true, 2, 0, 80.0, 1));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, "Unable to write to " + path);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // The default bindings derived from what the keys are: letters and digits are their own
