@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/ascii.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
 
@@ -18,15 +19,6 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 // Narrows [begin, end) of text to exclude surrounding blanks.
 void TrimRange(std::string_view text, size_t& begin, size_t& end) {
@@ -233,7 +225,7 @@ std::optional<IniFile> IniFile::LoadForUpdate(const std::string& path) {
 
 std::optional<size_t> IniFile::FindSection(std::string_view section) const {
   for (size_t i = 0; i < lines_.size(); ++i) {
-    if (lines_[i].kind == LineKind::Section && EqualsNoCase(lines_[i].Name(), section)) return i;
+    if (lines_[i].kind == LineKind::Section && EqualsIgnoringAsciiCase(lines_[i].Name(), section)) return i;
   }
   return std::nullopt;
 }
@@ -241,7 +233,7 @@ std::optional<size_t> IniFile::FindSection(std::string_view section) const {
 std::optional<size_t> IniFile::FindKey(size_t sectionLine, std::string_view key) const {
   for (size_t i = sectionLine + 1; i < lines_.size(); ++i) {
     if (lines_[i].kind == LineKind::Section) break;
-    if (lines_[i].kind == LineKind::Key && EqualsNoCase(lines_[i].Name(), key)) return i;
+    if (lines_[i].kind == LineKind::Key && EqualsIgnoringAsciiCase(lines_[i].Name(), key)) return i;
   }
   return std::nullopt;
 }

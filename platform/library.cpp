@@ -7,22 +7,9 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
+
 namespace platform {
-namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EndsWithIgnoringAsciiCase(const std::string& name, const std::string& suffix) {
-  if (suffix.size() > name.size()) return false;
-  const size_t offset = name.size() - suffix.size();
-  for (size_t i = 0; i < suffix.size(); ++i) {
-    if (LowerAscii(name[offset + i]) != LowerAscii(suffix[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 LibraryHandle LoadLibrary(const std::string& path) {
   if (path.empty()) return nullptr;
   return static_cast<LibraryHandle>(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));

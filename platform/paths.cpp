@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace platform {
 namespace {
 
@@ -21,15 +23,6 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 // `prefix` is "" for the working directory, "/" for the root, else a path without a trailing
 // slash.
@@ -47,7 +40,7 @@ std::vector<std::string> CaseVariants(const std::string& dir, std::string_view n
   if (handle == nullptr) return variants;
   while (const dirent* entry = readdir(handle)) {
     const std::string_view entry_name = entry->d_name;
-    if (entry_name != name && EqualIgnoringAsciiCase(entry_name, name)) {
+    if (entry_name != name && EqualsIgnoringAsciiCase(entry_name, name)) {
       variants.emplace_back(entry_name);
     }
   }

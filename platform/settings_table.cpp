@@ -5,21 +5,11 @@
 #include <limits>
 #include <optional>
 
+#include "platform/ascii.h"
 #include "platform/ini_file.h"
 
 namespace platform {
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Decimal with an optional sign, within 32 bits; anything else is 0, as the resolution's reader
 // turns a bad side into 0 and lets the display-mode switch refuse it.
@@ -72,7 +62,7 @@ std::string ReadSettingString(const IniFile& file, Setting id) {
 
 const SettingInfo* FindSetting(std::string_view key) {
   for (const SettingInfo& info : kSettings) {
-    if (EqualsNoCase(info.key, key)) return &info;
+    if (EqualsIgnoringAsciiCase(info.key, key)) return &info;
   }
   return nullptr;
 }

@@ -151,6 +151,16 @@ TEST_F(GlTest, GlyphsDrawLatinAndCyrillicLettersAndAdvance) {
   }
 }
 
+TEST_F(GlTest, ALineOfLatinAndCyrillicText) {
+  // "KaRaBuZ Фраги: 12 Жизни: 3" in Windows-1251, as a HUD line would read.
+  PrintAt(10, 120, "KaRaBuZ \xD4\xF0\xE0\xE3\xE8: 12 \xC6\xE8\xE7\xED\xE8: 3");
+  const float width = RasterX() - 10.0f;
+  context->SaveScreenshot("glyphs-line");
+  EXPECT_GT(width, 150.0f);
+  EXPECT_LT(width, 300.0f);
+  EXPECT_GT(GlTestContext::CountLit(context->ReadPixels(), 128), 300);
+}
+
 TEST_F(GlTest, CodesWithoutACharacterDrawNothing) {
   for (const char* text : {"\x01", "\x0D", "\x98", " "}) {
     ClearFrame();

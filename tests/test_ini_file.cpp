@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
@@ -25,17 +26,8 @@ namespace fs = std::filesystem;
 using platform::IniFile;
 using namespace std::string_literals;
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteBytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using test_files::ReadBytes;
+using test_files::WriteBytes;
 
 std::vector<std::string> DirectoryEntries(const fs::path& dir) {
   std::vector<std::string> names;
@@ -48,9 +40,8 @@ std::vector<std::string> DirectoryEntries(const fs::path& dir) {
 class IniFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kx_ini_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = test_files::MakeTempDir("kx_ini");
+    ASSERT_FALSE(dir_.empty());
     platform::SetMessageBoxSink(
         [this](const platform::MessageBoxRequest& request) { messages_.push_back(request); });
   }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/files.h"
 #include "platform/paths.h"
 
 namespace {
@@ -17,9 +18,8 @@ namespace fs = std::filesystem;
 class PathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kx_paths_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = test_files::MakeTempDir("kx_paths");
+    ASSERT_FALSE(root_.empty());
     old_cwd_ = fs::current_path();
     fs::current_path(root_);
 

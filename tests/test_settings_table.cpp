@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
 #include "platform/settings_table.h"
@@ -20,24 +21,14 @@ namespace fs = std::filesystem;
 using platform::GameSettings;
 using platform::IniFile;
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteBytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using test_files::ReadBytes;
+using test_files::WriteBytes;
 
 class SettingsFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kx_settings_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = test_files::MakeTempDir("kx_settings");
+    ASSERT_FALSE(dir_.empty());
     path_ = (dir_ / "kestrix.ini").string();
     platform::SetMessageBoxSink(
         [this](const platform::MessageBoxRequest& request) { messages_.push_back(request); });

@@ -22,6 +22,9 @@ class GlTestContext {
 
   // The colour buffer as RGBA rows, bottom row first (GL's order).
   std::vector<unsigned char> ReadPixels() const;
+  // Writes the colour buffer as <name>.ppm into $KX_SCREENSHOT_DIR, when that is set, for a person
+  // to look at; tests never compare against these files.
+  void SaveScreenshot(const char* name) const;
   // Pixels whose red, green or blue exceeds the threshold.
   static int CountLit(const std::vector<unsigned char>& rgba, int threshold = 64);
 
