@@ -32,7 +32,7 @@ int main() {
   // system is what can fail in its place.
   if (!platform::Init()) {
     Fail("Failed to register the window class!");
-    return 0;
+    return 1;
   }
   platform::WindowDesc desc;
   desc.title = "KestrixGame";
@@ -46,7 +46,7 @@ int main() {
   MainWindow = platform::CreateWindow(desc);
   if (!MainWindow) {
     Fail("Unable to create window!");
-    return 0;
+    return 1;
   }
   // Showing the window activated it; that first activation builds the world before the loop runs.
   platform::Event event;

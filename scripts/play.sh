@@ -20,7 +20,7 @@ fi
 resolution=${resolution:-640x480}
 seconds=${KX_XVFB_SECONDS:-15}
 fifo=$(mktemp -u); mkfifo "$fifo"
-Xvfb -displayfd 4 -screen 0 "${resolution}x24" -nolisten tcp 4>"$fifo" 2>/dev/null &
+Xvfb -noreset -displayfd 4 -screen 0 "${resolution}x24" -nolisten tcp 4>"$fifo" 2>/dev/null &
 xvfb=$!
 read -r display <"$fifo"; rm -f "$fifo"
 trap 'kill $xvfb 2>/dev/null || true' EXIT

@@ -97,7 +97,9 @@ TEST_F(DisplayModes, TheListHoldsEveryModeThatCanBeSet) {
   for (const Mode& m : ModesFromEnv("KX_EXPECT_MODES")) {
     bool found = false;
     for (const auto& l : listed) found |= l.width == m.width && l.height == m.height && (m.refresh <= 0 || l.refresh == m.refresh);
-    EXPECT_TRUE(found) << Describe(m);
+    std::string seen;
+    for (const auto& l : listed) seen += Describe({l.width, l.height, l.refresh}) + " ";
+    EXPECT_TRUE(found) << Describe(m) << " is not among " << seen;
   }
 }
 

@@ -19,10 +19,10 @@ sleep 2
 if ! kill -0 $pid 2>/dev/null; then code=0; wait $pid || code=$?; fail "the game ended by itself (exit code $code): $(cat "$work/stderr1")"; fi
 win=$(xdotool search --name '^KestrixGame$' | head -n 1)
 geometry=$(xwininfo -id "$win")
-echo "$geometry" | grep -q 'Width: 640' || fail "window width: $geometry"
-echo "$geometry" | grep -q 'Height: 480' || fail "window height: $geometry"
-echo "$geometry" | grep -q 'Absolute upper-left X:  0' || fail "window x: $geometry"
-echo "$geometry" | grep -q 'Map State: IsViewable' || fail "window not shown: $geometry"
+grep -q 'Width: 640' <<<"$geometry" || fail "window width: $geometry"
+grep -q 'Height: 480' <<<"$geometry" || fail "window height: $geometry"
+grep -q 'Absolute upper-left X:  0' <<<"$geometry" || fail "window x: $geometry"
+grep -q 'Map State: IsViewable' <<<"$geometry" || fail "window not shown: $geometry"
 import -window root "$shots/game-defaults.png"
 lit=$(convert "$shots/game-defaults.png" -threshold 30% -format '%[fx:mean]' info:)
 awk -v m="$lit" 'BEGIN { exit !(m > 0.0005) }' || fail "the screen is black (lit fraction $lit)"
@@ -48,7 +48,7 @@ for resolution in 1024x768 640-480; do
   # The box may be listed before it is shown; a key pressed too early is lost, so keep answering
   # it until the game has gone.
   for _ in $(seq 50); do
-    xwininfo -id "$box" 2>/dev/null | grep -q 'IsViewable' && break
+    grep -q 'IsViewable' <<<"$(xwininfo -id "$box" 2>/dev/null)" && break
     sleep 0.1
   done
   import -window "$box" "$shots/display-error-$resolution.png" 2>/dev/null || true
