@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # test.sh: installs what is missing, builds, and runs the whole test suite twice: in the normal
-# build and in the address + undefined-behaviour sanitizer build.
+# build and in the address + undefined-behaviour sanitizer build; then fuzzes the file readers for
+# a bounded time (KX_FUZZ_SECONDS each, 30 by default).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
@@ -16,4 +17,6 @@ bash "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DKX_S
 echo "== tests (sanitizers)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+echo "== fuzzing the file readers"
+bash "$root/scripts/fuzz.sh"
 echo "All tests passed."
