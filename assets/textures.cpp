@@ -1,1 +1,320 @@
-// placeholder
+// textures.cpp: the texture loader: whole-file reads, TGA and JPEG decoding, and the GL upload.
+#include "assets/textures.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <utility>
+
+// jpeglib.h needs <cstdio> before it.
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "platform/ascii.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+
+namespace {
+
+// The threshold of the last LoadTextureFile call; the JPEG reader keys alpha with it.
+uint8_t AlphaThreshold = 0;
+
+// --- Files -------------------------------------------------------------------------------------
+
+enum class ReadStatus { kOk, kMissing, kUnreadable };
+
+// Reads a whole regular file. The name is resolved without regard to case first, as every file the
+// game opens is. Anything but a regular file (a directory, a FIFO that would block until a writer
+// came) is unreadable rather than waited for.
+ReadStatus ReadWholeFile(const std::string& fileName, std::vector<uint8_t>& bytes) {
+  const std::string path = platform::ResolvePath(fileName);
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::kMissing : ReadStatus::kUnreadable;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return ReadStatus::kUnreadable;
+  }
+  bytes.clear();
+  uint8_t chunk[65536];
+  for (;;) {
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      close(fd);
+      return ReadStatus::kUnreadable;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  close(fd);
+  return ReadStatus::kOk;
+}
+
+void ShowLoaderMessage(const char* caption, std::string text) {
+  platform::ShowMessageBox({caption, std::move(text), platform::MessageIcon::None});
+}
+
+std::string Quoted(const std::string& fileName) { return "\"" + fileName + "\""; }
+
+// --- JPEG --------------------------------------------------------------------------------------
+
+// libjpeg's own error handler ends the process; this one jumps back to the decoder instead.
+struct JpegErrorTrap {
+  jpeg_error_mgr manager;  // first, so libjpeg's pointer to it is a pointer to the trap
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void JpegErrorExit(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<JpegErrorTrap*>(cinfo->err)->jump, 1);
+}
+
+// libjpeg only warns about damaged entropy data or a file cut short, and fills the missing part
+// with grey; a texture made of that would be shown as if it were fine, so these count as errors.
+// Warnings about odd but harmless markers are ignored, and nothing is printed.
+void JpegEmitMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;
+  switch (cinfo->err->msg_code) {
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+      JpegErrorExit(cinfo);
+    default:
+      break;
+  }
+}
+
+// A progressive file may hold any number of scans, each a pass over the whole image; real files
+// have a dozen or so. Far more than that is a damaged or hostile file that would take minutes.
+constexpr int kMaxJpegScans = 200;
+
+void JpegCheckProgress(j_common_ptr cinfo) {
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) JpegErrorExit(cinfo);
+}
+
+// Decodes to 8-bit RGB rows, top row first. Kept apart from the keying so that nothing with a
+// destructor lives in the frame that setjmp returns to twice; the caller owns `rgb`.
+bool DecodeJpegRgb(const uint8_t* data, size_t size, std::vector<uint8_t>& rgb, uint16_t& width,
+                   uint16_t& height) {
+  jpeg_decompress_struct cinfo;
+  JpegErrorTrap trap;
+  cinfo.err = jpeg_std_error(&trap.manager);
+  trap.manager.error_exit = JpegErrorExit;
+  trap.manager.emit_message = JpegEmitMessage;
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = JpegCheckProgress;
+  if (setjmp(trap.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  cinfo.progress = &progress;
+  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&cinfo, TRUE);
+  if (cinfo.image_width > 0xFFFF || cinfo.image_height > 0xFFFF ||
+      static_cast<uint64_t>(cinfo.image_width) * cinfo.image_height > kMaxTexturePixels) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  cinfo.out_color_space = JCS_RGB;  // greyscale files give three equal components
+  jpeg_start_decompress(&cinfo);
+  if (cinfo.output_components != 3) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  width = static_cast<uint16_t>(cinfo.output_width);
+  height = static_cast<uint16_t>(cinfo.output_height);
+  const size_t stride = static_cast<size_t>(width) * 3;
+  rgb.assign(stride * height, 0);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = rgb.data() + stride * cinfo.output_scanline;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  // Every row is in; whatever follows the image data (even a missing end marker) cannot change it,
+  // so the decoder is dropped without reading on to the end.
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+// --- TGA ---------------------------------------------------------------------------------------
+
+constexpr size_t kTgaHeaderSize = 18;
+
+// Writes one file pixel (blue, green, red[, alpha]) as red, green, blue[, alpha].
+void PutTgaPixel(const uint8_t* from, uint8_t* to, size_t bytesPerPixel) {
+  to[0] = from[2];
+  to[1] = from[1];
+  to[2] = from[0];
+  if (bytesPerPixel == 4) to[3] = from[3];
+}
+
+// Expands run-length packets into `texels` (already sized and zeroed) until the image is full or
+// the data ends. A packet is cut at the last pixel, and a packet whose pixels are not all there
+// writes the whole ones it has.
+void ExpandTgaPackets(const uint8_t* data, size_t size, size_t bytesPerPixel, std::vector<uint8_t>& texels) {
+  const size_t pixels = texels.size() / bytesPerPixel;
+  size_t written = 0;
+  size_t at = 0;
+  while (written < pixels && at < size) {
+    const uint8_t header = data[at++];
+    const bool run = header >= 128;
+    const size_t announced = run ? header - 127u : header + 1u;
+    const size_t count = std::min(announced, pixels - written);
+    if (run) {
+      if (size - at < bytesPerPixel) return;
+      for (size_t i = 0; i < count; ++i) PutTgaPixel(data + at, &texels[(written + i) * bytesPerPixel], bytesPerPixel);
+      at += bytesPerPixel;
+      written += count;
+    } else {
+      const size_t whole = std::min(count, (size - at) / bytesPerPixel);
+      for (size_t i = 0; i < whole; ++i) {
+        PutTgaPixel(data + at, &texels[written * bytesPerPixel], bytesPerPixel);
+        at += bytesPerPixel;
+        ++written;
+      }
+      if (whole < count) return;
+    }
+  }
+}
+
+}  // namespace
+
+// --- Decoders ----------------------------------------------------------------------------------
+
+TgaError DecodeTga(const uint8_t* data, size_t size, DecodedImage& image) {
+  image = DecodedImage{};
+  if (size < kTgaHeaderSize) return TgaError::kShortData;
+  const uint8_t colorMapType = data[1];
+  const uint8_t imageType = data[2];
+  const uint16_t width = static_cast<uint16_t>(data[12] | data[13] << 8);
+  const uint16_t height = static_cast<uint16_t>(data[14] | data[15] << 8);
+  const uint8_t depth = data[16];
+  if (imageType != 2 && imageType != 10) return TgaError::kImageType;
+  if (colorMapType != 0) return TgaError::kColorMap;
+  if (depth != 24 && depth != 32) return TgaError::kPixelDepth;
+  const size_t pixels = static_cast<size_t>(width) * height;
+  if (pixels > kMaxTexturePixels) return TgaError::kShortData;
+
+  const size_t bytesPerPixel = depth / 8;
+  // The identification field's length (byte 0) is not skipped: pixel data is taken from offset 18,
+  // as the game's files have never carried that field.
+  const uint8_t* pixelData = data + kTgaHeaderSize;
+  const size_t pixelDataSize = size - kTgaHeaderSize;
+  std::vector<uint8_t> texels(pixels * bytesPerPixel, 0);
+  if (imageType == 2) {
+    if (pixelDataSize < texels.size()) return TgaError::kShortData;
+    for (size_t i = 0; i < pixels; ++i) PutTgaPixel(pixelData + i * bytesPerPixel, &texels[i * bytesPerPixel], bytesPerPixel);
+  } else {
+    ExpandTgaPackets(pixelData, pixelDataSize, bytesPerPixel, texels);
+  }
+  image.width = width;
+  image.height = height;
+  image.format = depth == 32 ? GL_RGBA : GL_RGB;
+  image.texels = std::move(texels);
+  return TgaError::kNone;
+}
+
+bool DecodeJpeg(const uint8_t* data, size_t size, uint8_t alphaThreshold, DecodedImage& image) {
+  image = DecodedImage{};
+  std::vector<uint8_t> rgb;
+  uint16_t width = 0;
+  uint16_t height = 0;
+  if (!DecodeJpegRgb(data, size, rgb, width, height)) return false;
+
+  std::vector<uint8_t> texels(static_cast<size_t>(width) * height * 4);
+  for (size_t y = 0; y < height; ++y) {
+    // GL takes the bottom row first; the file holds the top row first.
+    const uint8_t* from = &rgb[(height - 1 - y) * static_cast<size_t>(width) * 3];
+    uint8_t* to = &texels[y * static_cast<size_t>(width) * 4];
+    for (size_t x = 0; x < width; ++x, from += 3, to += 4) {
+      const uint8_t key = std::max(from[0], from[2]);
+      const bool opaque = key >= alphaThreshold;
+      to[0] = from[0];
+      to[1] = from[1];
+      // A keyed-out texel keeps its colour with the key OR-ed into blue, as the game has always
+      // built it; it shows only through linear filtering at the edges of opaque areas.
+      to[2] = opaque ? from[2] : static_cast<uint8_t>(from[2] | key);
+      to[3] = opaque ? 255 : 0;
+    }
+  }
+  image.width = width;
+  image.height = height;
+  image.format = GL_RGBA;
+  image.texels = std::move(texels);
+  return true;
+}
+
+// --- Loading and upload ------------------------------------------------------------------------
+
+GLuint UploadTexture(uint16_t width, uint16_t height, uint16_t format, const uint8_t* pixels) {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  // Texel rows are packed without gaps; GL's default would pad every RGB row to four bytes.
+  GLint alignment = 4;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+  return name;
+}
+
+void LoadJpegTexture(const std::string& fileName, GLuint& texture) {
+  std::vector<uint8_t> bytes;
+  DecodedImage image;
+  // A file that cannot be read and one whose data breaks off while decoding get the same message
+  // as a bad header: to the player all three are one unusable picture.
+  if (ReadWholeFile(fileName, bytes) != ReadStatus::kOk ||
+      !DecodeJpeg(bytes.data(), bytes.size(), AlphaThreshold, image)) {
+    ShowLoaderMessage("BMP Unit", "Couldn't load JPG - " + Quoted(fileName));
+    return;
+  }
+  texture = UploadTexture(image.width, image.height, image.format, image.texels.data());
+}
+
+void LoadTgaTexture(const std::string& fileName, GLuint& texture) {
+  std::vector<uint8_t> bytes;
+  const ReadStatus status = ReadWholeFile(fileName, bytes);
+  if (status == ReadStatus::kMissing) {
+    ShowLoaderMessage("TGA Texture", "File not found  - " + fileName);
+    return;
+  }
+  DecodedImage image;
+  const TgaError error =
+      status == ReadStatus::kOk ? DecodeTga(bytes.data(), bytes.size(), image) : TgaError::kShortData;
+  const char* ending = nullptr;
+  switch (error) {
+    case TgaError::kNone:
+      texture = UploadTexture(image.width, image.height, image.format, image.texels.data());
+      return;
+    case TgaError::kImageType: ending = ". Only 24 and 32bit TGA supported."; break;
+    case TgaError::kColorMap: ending = ". Colormapped TGA files not supported."; break;
+    case TgaError::kPixelDepth: ending = ". Only 24 and 32 bit TGA files supported."; break;
+    case TgaError::kShortData:
+      ShowLoaderMessage("TGA File Error", "Couldn't read file " + Quoted(fileName) + ".");
+      return;
+  }
+  ShowLoaderMessage("TGA File Error", "Couldn't load " + Quoted(fileName) + ending);
+}
+
+void LoadTextureFile(const std::string& fileName, GLuint& texture, uint8_t alphaThreshold) {
+  AlphaThreshold = alphaThreshold;
+  // Only the last four characters count: ".jpeg" and ".bmp" names load nothing, silently.
+  if (platform::EndsWithIgnoringAsciiCase(fileName, ".jpg")) {
+    LoadJpegTexture(fileName, texture);
+  } else if (platform::EndsWithIgnoringAsciiCase(fileName, ".tga")) {
+    LoadTgaTexture(fileName, texture);
+  }
+}
