@@ -1,0 +1,193 @@
+// unit3ds.h: 3DS model files read into mesh objects that own their materials, and drawn in GL.
+//
+// Both programs carry this unit. The settings program's build (KX_SETUP_BUILD) lacks
+// T3DModel::Draw, TMaterialProperties::SetRGB and ByteColorWithAlpha, which only the game uses.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets/vectors.h"
+
+class T3DModel;
+class TChunk;
+
+// Names longer than this are cut to it; the rest of the name is still consumed so the data after
+// it is read from the right place.
+inline constexpr size_t k3DSMaxNameLength = 257;
+// Chunks nested deeper than this stop the read: the format never needs more than a handful of
+// levels, and each level is a native stack frame.
+inline constexpr int k3DSMaxNesting = 64;
+
+// A model file held whole in memory while it is read. Chunks read it through their byte counts,
+// which never let a read go past the end of the buffer.
+struct T3DSFile {
+  std::vector<uint8_t> Bytes;
+  size_t Position = 0;
+  int Nesting = 0;
+  // Set when a chunk turns out cut short or malformed: what was read so far is kept and every
+  // dispatcher stops.
+  bool Stopped = false;
+};
+
+// One GL material colour.
+class TMaterialProperties {
+ public:
+  TMaterialProperties(uint32_t face, uint32_t param) : Face(face), Param(param) {}
+
+  TColor4 Color;   // all 0 at creation
+  uint32_t Face;   // always GL_FRONT_AND_BACK
+  uint32_t Param;  // GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR or GL_EMISSION
+
+  // glMaterialfv with Face, Param and Color.
+  void Apply() const;
+#ifndef KX_SETUP_BUILD
+  // Replaces red, green and blue with the packed colour (divided by 255) and keeps alpha.
+  void SetRGB(uint32_t color);
+#endif
+};
+
+class TMaterial {
+ public:
+  TMaterial();
+
+  std::string Name;
+  std::string TextureFile;  // the first texture map's file name; nothing here loads it
+  TMaterialProperties Ambient;
+  TMaterialProperties Emission;  // nothing in a file sets it, so it stays black
+  TMaterialProperties Specular;
+  TMaterialProperties Diffuse;   // its alpha is the model's transparency
+  float Shininess = 0.0f;
+
+  // The material dispatcher: reads the children of a material entry (or of its texture map).
+  void LoadFromChunk(TChunk& parent);
+  // Copies everything a file sets: names, the ambient, diffuse (alpha included) and specular
+  // colours and the shininess. Emission is not copied.
+  void CopyFrom(const TMaterial& other);
+  // Ambient, diffuse, specular and emission colours, then the shininess, for both faces.
+  void Apply() const;
+};
+
+struct TTexCoord {
+  float u = 0.0f;
+  float v = 0.0f;
+};
+
+struct TFace {
+  uint32_t VertexIndex[3] = {0, 0, 0};
+};
+
+// One named object of the file: a mesh, or an empty object where the file held a light or camera.
+class T3DObject {
+ public:
+  T3DObject();
+  T3DObject(const T3DObject&) = delete;
+  T3DObject& operator=(const T3DObject&) = delete;
+
+  uint8_t Visible = 1;  // T3DModel::Draw skips the object when 0
+  std::string Name;
+  TMaterial Material;  // the object's own copy; changing it affects no other object
+  int32_t VertexCount = 0;
+  int32_t TexCoordCount = 0;
+  int32_t FaceCount = 0;
+  int32_t Number = 0;  // 1-based place in the model, pushed as the GL selection name
+  TVector BoundsMax;
+  TVector BoundsMin;
+  TVector BoundsSize;
+  uint32_t PrimitiveMode = 0;  // GL_TRIANGLES, GL_LINES or GL_POINTS
+  uint8_t DrawType = 0;        // 0 triangles, 1 lines, 2 points
+  std::vector<TVector> Vertices;  // in GL axes: file (x, y, z) is stored as (x, z, -y)
+  std::vector<TVector> Normals;   // one per vertex; (0, 0, 0) for a vertex no face uses
+  std::vector<TTexCoord> TexCoords;
+  std::vector<TFace> Faces;
+
+  // The object dispatcher: reads the children of a named object (or of its triangle mesh).
+  void LoadFromChunk(TChunk& parent);
+  void ReadPointArray(TChunk& chunk);
+  void ReadFaceArray(TChunk& chunk);
+  void ReadMaterialGroup(TChunk& chunk);
+  void ReadTexCoordArray(TChunk& chunk);
+
+  // Drops faces that name a vertex the object does not have, then gives each vertex the
+  // normalised, reversed mean of the (unnormalised) normals of the faces around it. The result
+  // is bit for bit that of summing, for every vertex, over every face in file order; it is
+  // built in one pass over the faces.
+  void BuildNormals();
+
+  // Type 0 draws triangles, 1 lines, 2 points; any other type is stored and changes nothing.
+  void SetDrawType(uint8_t type);
+  // The material, then one glBegin/glEnd block of every face corner (normal and vertex) with the
+  // diffuse colour current, at the caller's transformation. Render state is not restored.
+  void Draw() const;
+};
+
+// One chunk being read: a 6-byte header (identifier, length counting the header) and its data.
+class TChunk {
+ public:
+  explicit TChunk(T3DModel* model);
+
+  uint16_t ID = 0;
+  int32_t Length = 0;
+  int32_t BytesRead = 0;  // header included
+  T3DModel* Model;        // not owned
+  T3DSFile* FileHandle;   // the model's file while it loads
+
+  // Reads the identifier and length at the file's position; BytesRead counts the bytes read.
+  void ReadHeader();
+  // Reads the header of a child of parent. A header that does not fit in what parent has left,
+  // or whose length is smaller than a header, stops the whole read and returns false. A length
+  // that runs past parent is cut to parent's end and sets cut: the chunk is still read as far as
+  // it goes, and the read stops after it.
+  bool ReadHeaderWithin(const TChunk& parent, bool& cut);
+  int32_t Remaining() const { return Length - BytesRead; }
+  bool HasMore() const { return BytesRead < Length; }
+  // Reads up to n bytes, never past the chunk or the file; returns the count read.
+  int32_t ReadBytes(void* buffer, int32_t n);
+  void ReadRest(std::vector<uint8_t>& buffer);
+  // A zero-terminated name, cut to k3DSMaxNameLength; the terminator is consumed.
+  void ReadName(std::string& s);
+  void SkipRest();
+  void Consume(int32_t n) { BytesRead += n; }
+  // The scene dispatcher: version, editor data, named objects and materials among the children
+  // of parent (the main chunk or the editor chunk).
+  void ReadSceneChunks(TChunk& parent);
+};
+
+class T3DModel {
+ public:
+  T3DModel() = default;
+  ~T3DModel();
+  T3DModel(const T3DModel&) = delete;
+  T3DModel& operator=(const T3DModel&) = delete;
+
+  std::vector<std::unique_ptr<TMaterial>> Materials;  // only while a file is read
+  std::unique_ptr<T3DSFile> FileHandle;
+  std::unique_ptr<TChunk> CurrentChunk;  // the root chunk while a file is read
+  std::vector<std::unique_ptr<T3DObject>> Objects;
+
+  // Replaces the model with the file's objects (the name is resolved without regard to case).
+  // False, with the model left empty, when the file cannot be read or does not start with the
+  // main chunk. A damaged file keeps what could be read before the damage.
+  bool LoadFromFile(const std::string& fileName);
+  void ClearObjects();
+  TMaterial* AddMaterial();
+  T3DObject* AddObject();
+  int32_t MaterialCount() const { return static_cast<int32_t>(Materials.size()); }
+  int32_t ObjectCount() const { return static_cast<int32_t>(Objects.size()); }
+  // Releases what only a load needs: the materials, the root chunk and the file.
+  void EndLoad();
+  void BuildAllNormals();
+#ifndef KX_SETUP_BUILD
+  // Every visible object in order.
+  void Draw() const;
+#endif
+};
+
+#ifndef KX_SETUP_BUILD
+// Packed colour to floats by division by 255 (not ByteColorToRGBA's multiplication), with the
+// given alpha.
+void ByteColorWithAlpha(uint32_t color, TColor4& c, float alpha);
+#endif
