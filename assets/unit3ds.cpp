@@ -376,7 +376,7 @@ void TChunk::ReadHeader() {
   uint8_t header[6] = {};
   const size_t available = FileHandle->Bytes.size() - FileHandle->Position;
   const size_t got = std::min<size_t>(6, available);
-  std::memcpy(header, FileHandle->Bytes.data() + FileHandle->Position, got);
+  if (got > 0) std::memcpy(header, FileHandle->Bytes.data() + FileHandle->Position, got);
   FileHandle->Position += got;
   ID = LoadU16(header);
   Length = static_cast<int32_t>(LoadU32(header + 2));

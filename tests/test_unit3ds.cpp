@@ -12,6 +12,7 @@
 #include "assets/unit3ds.h"
 #include "platform/message_box.h"
 #include "tests/support/files.h"
+#include "tools/writer_3ds.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ TEST_F(Unit3DSTest, LongNamesAreCutAndTheDataAfterThemStillRead) {
   EXPECT_EQ(Obj(1).Name, std::string(257, 'k'));
 }
 
-// --- Normals: the one-pass builder against the search the format's authors described. -----
+// --- Normals: the one-pass builder against a search of every face for every vertex. ------
 
 std::vector<TVector> NaiveNormals(const T3DObject& object) {
   std::vector<TVector> face_normals;
@@ -353,6 +354,55 @@ TEST_F(Unit3DSTest, MaterialColoursPercentagesAndTextureName) {
   }
 }
 
+// A scene from the project's own writer, an encoder written apart from this reader and checked
+// against another importer, reads back as it was written.
+TEST_F(Unit3DSTest, TheProjectWritersScenesReadAsWritten) {
+  tools3ds::Material3ds paint;
+  paint.name = "Paint";
+  paint.diffuse = tools3ds::Colour3ds{{255, 0, 51}, std::array<float, 3>{0.5f, 0.5f, 0.5f},
+                                      tools3ds::ColourForm::kBytesThenFloats};
+  paint.specular = tools3ds::Colour3ds{{255, 0, 0}, std::nullopt, tools3ds::ColourForm::kFloatsThenBytes};
+  paint.shininess = 50;
+  paint.transparency = 25;
+  paint.texture_file = "Skin.jpg";
+  tools3ds::Mesh3ds body;
+  body.name = "Body";
+  body.vertices = {{1, 2, 3}, {4, 5, 6}, {0, 0, 1}};
+  body.faces = {{0, 1, 2}};
+  body.uv = {{0.5f, 0.25f}, {1, 1}, {0, 0}};
+  body.groups = {{"Paint", {0}}};
+  tools3ds::Scene3ds scene;
+  scene.version = 3;
+  scene.entries = {paint, body, tools3ds::Light3ds{"Lamp", {1, 1, 1}}};
+  scene.main_extras = {tools3ds::Chunk(tools3ds::kKeyframer, tools3ds::Bytes(10, 0))};
+  const tools3ds::Bytes bytes = tools3ds::Write3ds(scene);
+  ASSERT_FALSE(bytes.empty());
+
+  ASSERT_TRUE(Load(std::string(bytes.begin(), bytes.end())));
+  EXPECT_TRUE(boxes_.empty());
+  ASSERT_EQ(model_.ObjectCount(), 2);
+  const T3DObject& b = Obj(0);
+  EXPECT_EQ(b.Name, "Body");
+  ASSERT_EQ(b.VertexCount, 3);
+  ExpectVec(b.Vertices[1], 4, 6, -5);
+  ASSERT_EQ(b.TexCoordCount, 3);
+  EXPECT_EQ(b.TexCoords[0].v, 0.25f);
+  EXPECT_EQ(b.FaceCount, 1);
+  const TMaterial& m = b.Material;
+  EXPECT_EQ(m.Name, "Paint");
+  EXPECT_EQ(m.Diffuse.Color.r, 1.0f);
+  const float k = std::bit_cast<float>(0x3B808081u);
+  EXPECT_EQ(m.Diffuse.Color.b, 51 * k);
+  EXPECT_EQ(m.Diffuse.Color.a, 0.75f);
+  // The float form comes first here: its first three bytes are those of the float 1.0, 0 0 0x80.
+  EXPECT_EQ(m.Specular.Color.r, 0.0f);
+  EXPECT_EQ(m.Specular.Color.b, 128 * k);
+  EXPECT_EQ(m.Shininess, 64.0f);
+  EXPECT_EQ(m.TextureFile, "Skin.jpg");
+  EXPECT_EQ(Obj(1).Name, "Lamp");
+  EXPECT_EQ(Obj(1).VertexCount, 0);
+}
+
 // --- The version warning -----------------------------------------------------------------------
 
 TEST_F(Unit3DSTest, VersionAboveThreeWarnsOncePerChunkAndLoadingGoesOn) {
@@ -483,6 +533,23 @@ TEST_F(Unit3DSTest, ACutFileKeepsWhatCameBeforeTheCut) {
     Load(full.substr(0, cut));
     ExpectConsistent(model_);
     EXPECT_LE(model_.ObjectCount(), 2);
+  }
+}
+
+TEST_F(Unit3DSTest, RandomlyDamagedBytesLeaveConsistentObjects) {
+  const std::string full = FullFile();
+  std::mt19937 random(7);
+  std::uniform_int_distribution<size_t> position(0, full.size() - 1);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int round = 0; round < 3000; ++round) {
+    std::string damaged = full;
+    for (int k = 0; k <= round % 4; ++k) damaged[position(random)] = static_cast<char>(byte(random));
+    Load(damaged);
+    ExpectConsistent(model_);
+    if (HasFailure()) {
+      ADD_FAILURE() << "round " << round;
+      return;
+    }
   }
 }
 
