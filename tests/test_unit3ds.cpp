@@ -1,5 +1,6 @@
 // test_unit3ds.cpp: the 3DS reader on files built chunk by chunk, including damaged ones.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <bit>
 #include <cstdint>
@@ -449,6 +450,10 @@ TEST_F(Unit3DSTest, ALoadReplacesWhatTheModelHeldAndAFailedLoadEmptiesIt) {
   }
   EXPECT_FALSE(model_.LoadFromFile((dir_ / "missing.3ds").string()));
   EXPECT_FALSE(model_.LoadFromFile(dir_.string()));  // a directory
+  // A FIFO with no writer would block an ordinary open for ever.
+  const std::string fifo = (dir_ / "fifo.3ds").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(model_.LoadFromFile(fifo));
   EXPECT_TRUE(boxes_.empty());
 }
 
