@@ -1,9 +1,6 @@
 // textures.cpp: the texture loader: whole-file reads, TGA and JPEG decoding, and the GL upload.
 #include "assets/textures.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +13,7 @@
 #include <jerror.h>
 
 #include "platform/ascii.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
@@ -26,34 +24,9 @@ uint8_t AlphaThreshold = 0;
 
 // --- Files -------------------------------------------------------------------------------------
 
-enum class ReadStatus { kOk, kMissing, kUnreadable };
-
-// Reads a whole regular file. The name is resolved without regard to case first, as every file the
-// game opens is. Anything but a regular file (a directory, a FIFO that would block until a writer
-// came) is unreadable rather than waited for.
-ReadStatus ReadWholeFile(const std::string& fileName, std::vector<uint8_t>& bytes) {
-  const std::string path = platform::ResolvePath(fileName);
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::kMissing : ReadStatus::kUnreadable;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return ReadStatus::kUnreadable;
-  }
-  bytes.clear();
-  uint8_t chunk[65536];
-  for (;;) {
-    const ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
-      return ReadStatus::kUnreadable;
-    }
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-  close(fd);
-  return ReadStatus::kOk;
+// Every file the game opens is resolved without regard to case first.
+platform::FileRead ReadTextureFile(const std::string& fileName, std::vector<uint8_t>& bytes) {
+  return platform::ReadWholeFile(platform::ResolvePath(fileName), bytes);
 }
 
 void ShowLoaderMessage(const char* caption, std::string text) {
@@ -276,7 +249,7 @@ void LoadJpegTexture(const std::string& fileName, GLuint& texture) {
   DecodedImage image;
   // A file that cannot be read and one whose data breaks off while decoding get the same message
   // as a bad header: to the player all three are one unusable picture.
-  if (ReadWholeFile(fileName, bytes) != ReadStatus::kOk ||
+  if (ReadTextureFile(fileName, bytes) != platform::FileRead::Ok ||
       !DecodeJpeg(bytes.data(), bytes.size(), AlphaThreshold, image)) {
     ShowLoaderMessage("BMP Unit", "Couldn't load JPG - " + Quoted(fileName));
     return;
@@ -286,14 +259,14 @@ void LoadJpegTexture(const std::string& fileName, GLuint& texture) {
 
 void LoadTgaTexture(const std::string& fileName, GLuint& texture) {
   std::vector<uint8_t> bytes;
-  const ReadStatus status = ReadWholeFile(fileName, bytes);
-  if (status == ReadStatus::kMissing) {
+  const platform::FileRead status = ReadTextureFile(fileName, bytes);
+  if (status == platform::FileRead::Missing) {
     ShowLoaderMessage("TGA Texture", "File not found  - " + fileName);
     return;
   }
   DecodedImage image;
   const TgaError error =
-      status == ReadStatus::kOk ? DecodeTga(bytes.data(), bytes.size(), image) : TgaError::kShortData;
+      status == platform::FileRead::Ok ? DecodeTga(bytes.data(), bytes.size(), image) : TgaError::kShortData;
   const char* ending = nullptr;
   switch (error) {
     case TgaError::kNone:

@@ -2,9 +2,6 @@
 #include "assets/unit3ds.h"
 
 #include <GL/gl.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -12,6 +9,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
@@ -86,34 +84,6 @@ void ReadFirstSubChunk(TChunk& parent, int32_t wanted, Use use) {
   sub.SkipRest();
   parent.BytesRead += sub.BytesRead;
   if (cut) parent.FileHandle->Stopped = true;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  // Non-blocking, and regular files only, so a FIFO or device named as a model cannot stall us.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return false;
-  }
-  // Chunk lengths are signed 32-bit, so nothing past 2 GiB could ever be reached.
-  const size_t limit = static_cast<size_t>(INT32_MAX);
-  bytes.resize(std::min(static_cast<size_t>(info.st_size), limit));
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;  // the file shrank while we read it
-    got += static_cast<size_t>(n);
-  }
-  bytes.resize(got);
-  close(fd);
-  return true;
 }
 
 }  // namespace
@@ -508,7 +478,9 @@ bool T3DModel::LoadFromFile(const std::string& fileName) {
   ClearObjects();
   FileHandle = std::make_unique<T3DSFile>();
   CurrentChunk = std::make_unique<TChunk>(this);
-  if (!ReadWholeFile(platform::ResolvePath(fileName), FileHandle->Bytes)) {
+  // Chunk lengths are signed 32-bit, so nothing past 2 GiB could ever be reached.
+  if (platform::ReadWholeFile(platform::ResolvePath(fileName), FileHandle->Bytes, INT32_MAX) !=
+      platform::FileRead::Ok) {
     EndLoad();
     return false;
   }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/ascii.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
 
@@ -31,31 +32,6 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  // Non-blocking, so a FIFO under the settings name cannot stall the program at start.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st{};
-  // A directory or device under the settings name is treated like a missing file.
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
-  }
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
-      return false;
-    }
-    out.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  return true;
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -208,17 +184,29 @@ IniFile IniFile::FromText(std::string_view text) {
   return file;
 }
 
+namespace {
+
+// A directory, device or unreadable file under the settings name reads as no file at all.
+std::optional<std::string> ReadText(const std::string& path, FileRead& result) {
+  std::vector<uint8_t> bytes;
+  result = ReadWholeFile(path, bytes);
+  if (result != FileRead::Ok) return std::nullopt;
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
 IniFile IniFile::Load(const std::string& path) {
-  std::string text;
-  if (!ReadWholeFile(path, text)) return IniFile();
-  return FromText(text);
+  FileRead result;
+  const std::optional<std::string> text = ReadText(path, result);
+  return text ? FromText(*text) : IniFile();
 }
 
 std::optional<IniFile> IniFile::LoadForUpdate(const std::string& path) {
-  std::string text;
-  if (ReadWholeFile(path, text)) return FromText(text);
-  struct stat st{};
-  if (stat(path.c_str(), &st) != 0 && errno == ENOENT) return IniFile();
+  FileRead result;
+  const std::optional<std::string> text = ReadText(path, result);
+  if (text) return FromText(*text);
+  if (result == FileRead::Missing) return IniFile();
   ReportWriteFailure(path);
   return std::nullopt;
 }
