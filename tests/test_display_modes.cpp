@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gl/opengl_ext.h"
+#include "tests/support/message_capture.h"
 #include "platform/display.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
@@ -45,10 +46,7 @@ class DisplayModes : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through with_x_server.sh";
     // A context failure ends the process with code 0, which must not pass for success here.
-    platform::SetMessageBoxSink([](const platform::MessageBoxRequest& box) {
-      std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
-      std::_Exit(3);
-    });
+    FailOnAnyMessageBox();
     ASSERT_TRUE(platform::Init());
     platform::WindowDesc desc;
     desc.title = "KestrixGame";

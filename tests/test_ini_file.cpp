@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/message_capture.h"
 #include "tests/support/files.h"
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
@@ -42,16 +43,14 @@ class IniFileTest : public testing::Test {
   void SetUp() override {
     dir_ = test_files::MakeTempDir("kx_ini");
     ASSERT_FALSE(dir_.empty());
-    platform::SetMessageBoxSink(
-        [this](const platform::MessageBoxRequest& request) { messages_.push_back(request); });
   }
   void TearDown() override {
-    platform::SetMessageBoxSink({});
     fs::remove_all(dir_);
   }
 
   fs::path dir_;
-  std::vector<platform::MessageBoxRequest> messages_;
+  MessageCapture capture_;
+  std::vector<platform::MessageBoxRequest>& messages_ = capture_.boxes;
 };
 
 // One file exercises the reading rules; each row names what it catches.

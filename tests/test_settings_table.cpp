@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/message_capture.h"
 #include "tests/support/files.h"
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
@@ -30,17 +31,15 @@ class SettingsFileTest : public testing::Test {
     dir_ = test_files::MakeTempDir("kx_settings");
     ASSERT_FALSE(dir_.empty());
     path_ = (dir_ / "kestrix.ini").string();
-    platform::SetMessageBoxSink(
-        [this](const platform::MessageBoxRequest& request) { messages_.push_back(request); });
   }
   void TearDown() override {
-    platform::SetMessageBoxSink({});
     fs::remove_all(dir_);
   }
 
   fs::path dir_;
   std::string path_;
-  std::vector<platform::MessageBoxRequest> messages_;
+  MessageCapture capture_;
+  std::vector<platform::MessageBoxRequest>& messages_ = capture_.boxes;
 };
 
 TEST_F(SettingsFileTest, FreshStartWithoutAFile) {

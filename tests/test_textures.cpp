@@ -14,6 +14,7 @@
 
 #include "assets/textures.h"
 #include "platform/message_box.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/files.h"
 #include "tests/support/gl_context.h"
 
@@ -103,10 +104,8 @@ class LoaderTest : public ::testing::Test {
   void SetUp() override {
     dir_ = test_files::MakeTempDir("kx_textures");
     ASSERT_FALSE(dir_.empty());
-    platform::SetMessageBoxSink([this](const platform::MessageBoxRequest& box) { boxes_.push_back(box); });
   }
   void TearDown() override {
-    platform::SetMessageBoxSink({});
     std::filesystem::remove_all(dir_);
   }
   std::string Write(const std::string& name, const std::string& bytes) const {
@@ -116,7 +115,8 @@ class LoaderTest : public ::testing::Test {
   std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
 
   std::filesystem::path dir_;
-  std::vector<platform::MessageBoxRequest> boxes_;
+  MessageCapture capture_;
+  std::vector<platform::MessageBoxRequest>& boxes_ = capture_.boxes;
 };
 
 // --- JPEG ----------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "assets/unit3ds.h"
 #include "platform/message_box.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/files.h"
 #include "tools/writer_3ds.h"
 
@@ -92,10 +93,8 @@ class Unit3DSTest : public testing::Test {
   void SetUp() override {
     dir_ = test_files::MakeTempDir("kx_unit3ds");
     ASSERT_FALSE(dir_.empty());
-    platform::SetMessageBoxSink([this](const platform::MessageBoxRequest& box) { boxes_.push_back(box); });
   }
   void TearDown() override {
-    platform::SetMessageBoxSink({});
     std::filesystem::remove_all(dir_);
   }
 
@@ -110,7 +109,8 @@ class Unit3DSTest : public testing::Test {
   T3DObject& Obj(int i) { return *model_.Objects.at(static_cast<size_t>(i)); }
 
   std::filesystem::path dir_;
-  std::vector<platform::MessageBoxRequest> boxes_;
+  MessageCapture capture_;
+  std::vector<platform::MessageBoxRequest>& boxes_ = capture_.boxes;
   T3DModel model_;
 };
 

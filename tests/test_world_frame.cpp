@@ -16,6 +16,7 @@
 #include "platform/message_box.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -23,10 +24,7 @@ namespace {
 class WorldFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetMessageBoxSink([](const platform::MessageBoxRequest& box) {
-      std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
-      std::_Exit(3);
-    });
+    FailOnAnyMessageBox();
     platform::SetClockSource([this] { return now_; });
     // The world reads kestrix.ini from the working directory: an empty one gives the defaults.
     dir_ = test_files::MakeTempDir("kx_world");

@@ -1,4 +1,5 @@
 // gl_context.cpp: the test GL context over the game's own window and context code.
+#include "tests/support/message_capture.h"
 #include "tests/support/gl_context.h"
 
 #include <cstdio>
@@ -12,10 +13,7 @@
 GlTestContext::GlTestContext(int width, int height) : width_(width), height_(height) {
   // The game ends the process with code 0 when it cannot get a context; in a test that would pass
   // for success, so any failure box fails the test program instead.
-  platform::SetMessageBoxSink([](const platform::MessageBoxRequest& box) {
-    std::fprintf(stderr, "GL test context: %s: %s\n", box.caption.c_str(), box.text.c_str());
-    std::_Exit(3);
-  });
+  FailOnAnyMessageBox();
   platform::Init();
   platform::WindowDesc desc;
   desc.title = "test";
