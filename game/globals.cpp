@@ -2,6 +2,7 @@
 #include "game/globals.h"
 
 TWorld* World = nullptr;
+TSound* Sound = nullptr;
 platform::Window* MainWindow = nullptr;
 uint32_t StartTime = 0;
 uint32_t FrameStamp = 0;

@@ -7,8 +7,10 @@ namespace platform {
 struct Window;
 }
 class TWorld;
+class TSound;
 
 extern TWorld* World;                 // the one world; null until the window's first activation
+extern TSound* Sound;                 // the sound player, created with the world and never freed
 extern platform::Window* MainWindow;  // the game window
 extern uint32_t StartTime;            // clock reading at world creation, milliseconds
 extern uint32_t FrameStamp;           // smoothed time of the last frame, counted from StartTime

@@ -1,0 +1,67 @@
+// sound.cpp: the game's sound player over the platform's audio output.
+#include "game/sound.h"
+
+#include <cmath>
+#include <string>
+
+TSound::TSound() {
+  platform::AudioOpen(kFrequency);
+  platform::AudioStart();
+}
+
+int TSound::FirstFreeSlot() const {
+  for (int i = 0; i < kChannelSlots; ++i) {
+    if (Channels[i] == 0) return i;
+  }
+  return -1;
+}
+
+// Rounded to nearest with ties to even, as the default floating-point mode rounds.
+int TSound::RoundedVolume() const { return static_cast<int>(std::nearbyint(Volume)); }
+
+int TSound::LoadSample(std::string_view name, std::span<platform::AudioSample> list) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i] != 0) continue;
+    std::string path = "base/sound/";
+    for (const char c : name) path += c == '\\' ? '/' : c;  // names may come from Windows-made files
+    list[i] = platform::AudioLoadSample(path, kMaxPlaybacks);
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int TSound::Play(int index, bool loop, std::span<const platform::AudioSample> list, int pan) {
+  const int slot = FirstFreeSlot();
+  // A looping sound with no slot to stop it by would play for the rest of the run.
+  if (slot < 0 && loop) return -1;
+  const platform::AudioSample sample = index >= 0 && static_cast<size_t>(index) < list.size() ? list[index] : 0;
+  const platform::AudioChannel channel = platform::AudioPlaySample(sample, RoundedVolume(), pan, loop);
+  if (loop) Channels[slot] = channel;
+  return slot;
+}
+
+void TSound::SetPan(int slot, int pan) {
+  if (slot < 0 || slot >= kChannelSlots) return;
+  if (platform::AudioChannelIsActive(Channels[slot])) platform::AudioSetChannelAttributes(Channels[slot], -1, pan);
+}
+
+void TSound::StopChannel(int slot) {
+  if (slot < 0 || slot >= kChannelSlots) return;
+  platform::AudioStopChannel(Channels[slot]);
+  Channels[slot] = 0;
+}
+
+void TSound::ApplyVolume() {
+  for (int i = 0; i < kChannelSlots && Channels[i] != 0; ++i) {
+    platform::AudioSetChannelAttributes(Channels[i], RoundedVolume(), -101);
+  }
+}
+
+void TSound::Pause() { platform::AudioPause(); }
+
+void TSound::Resume() { platform::AudioStart(); }
+
+void TSound::Restart() {
+  platform::AudioStop();
+  platform::AudioStart();
+}

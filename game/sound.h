@@ -1,0 +1,55 @@
+// sound.h: the game's sound player: effect samples, looping engine sounds, volume and pause.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/audio.h"
+
+// One object for the whole run (the program-wide `Sound`). Looping sounds are named by their slot
+// in `Channels`; one-shot effects keep no slot. Without an output device every operation still
+// runs and nothing sounds; nothing here ever shows a message.
+class TSound {
+ public:
+  static constexpr int kChannelSlots = 21;
+  static constexpr int kEffectSamples = 21;
+  static constexpr int kMaxPlaybacks = 20;  // simultaneous playbacks of one sample
+  static constexpr int kFrequency = 44100;
+
+  std::array<platform::AudioChannel, kChannelSlots> Channels{};  // looping sounds playing; 0 = free
+  std::array<platform::AudioSample, kEffectSamples> Samples{};   // entry n is "<n+1>.wav"; 0 = free
+  float Volume = 0;                                              // 0 to 100, set by the world
+
+  // Opens and starts the output; whether that worked is not asked, so the game plays on silently.
+  TSound();
+  // The output stays open for the rest of the process: nothing is stopped or freed here.
+  ~TSound() = default;
+  TSound(const TSound&) = delete;
+  TSound& operator=(const TSound&) = delete;
+
+  // Loads "base/sound/<name>" into the first 0 entry of `list` and returns that entry's index; a
+  // file that does not load leaves the entry 0 (so the next load takes it). -1 when the list is full.
+  int LoadSample(std::string_view name, std::span<platform::AudioSample> list);
+  // Plays list[index] at the current volume and `pan`. A looping sound takes the first free slot
+  // and that slot number is returned; a one-shot returns the first free slot but leaves it free.
+  // With every slot taken a one-shot still plays, a looping sound does not, and -1 is returned.
+  int Play(int index, bool loop, std::span<const platform::AudioSample> list, int pan);
+  // Moves the pan of the looping sound in `slot`, if it still plays.
+  void SetPan(int slot, int pan);
+  // Stops the sound in `slot` and frees the slot.
+  void StopChannel(int slot);
+  // Gives the looping sounds the current volume. It stops at the first free slot, so a sound in a
+  // later slot keeps its old volume; one-shots already playing keep theirs.
+  void ApplyVolume();
+  void Pause();    // the whole output, until Resume
+  void Resume();
+  // Stops every sound and runs the output again. The slots are not freed: only StopChannel frees
+  // one, so every match that ends with engines running leaves fewer free slots behind.
+  void Restart();
+
+ private:
+  int FirstFreeSlot() const;
+  int RoundedVolume() const;
+};
