@@ -32,8 +32,8 @@ struct Sample {
   int max_playbacks;
 };
 
-// What plays on one mixer channel. The handle is cleared when the playback is stopped; a playback
-// that ended on its own keeps it until the channel is found silent.
+// What plays, or last played, on one mixer channel. A handle whose channel has gone silent, or
+// has been given to a later playback with a handle of its own, reaches nothing.
 struct Voice {
   AudioChannel handle = 0;
   AudioSample sample = 0;
@@ -80,18 +80,12 @@ void ApplyPan(int mix_channel, int pan) {
   Mix_SetPanning(mix_channel, static_cast<Uint8>(left), static_cast<Uint8>(right));
 }
 
-bool Sounding(int mix_channel) { return output.voices[mix_channel].handle != 0 && Mix_Playing(mix_channel) != 0; }
-
 // The mixer channel that plays `handle` now, or -1.
 int FindVoice(AudioChannel handle) {
   if (!output.open || handle == 0) return -1;
   for (size_t i = 0; i < output.voices.size(); ++i) {
     if (output.voices[i].handle != handle) continue;
-    if (Mix_Playing(static_cast<int>(i)) == 0) {
-      output.voices[i].handle = 0;  // ended on its own
-      return -1;
-    }
-    return static_cast<int>(i);
+    return Mix_Playing(static_cast<int>(i)) != 0 ? static_cast<int>(i) : -1;
   }
   return -1;
 }
@@ -163,7 +157,7 @@ AudioChannel AudioPlaySample(AudioSample sample, int volume, int pan, bool loop)
   if (it == output.samples.end()) return 0;
   int playing = 0;
   for (size_t i = 0; i < output.voices.size(); ++i) {
-    if (output.voices[i].sample == sample && Sounding(static_cast<int>(i))) ++playing;
+    if (output.voices[i].sample == sample && Mix_Playing(static_cast<int>(i)) != 0) ++playing;
   }
   if (playing >= it->max_playbacks) return 0;
   const int channel = FreeMixChannel();
@@ -191,7 +185,6 @@ bool AudioStopChannel(AudioChannel channel) {
   const int i = FindVoice(channel);
   if (i < 0) return false;
   Mix_HaltChannel(i);
-  output.voices[i].handle = 0;
   return true;
 }
 
@@ -206,7 +199,6 @@ void AudioStart() {
 void AudioStop() {
   if (!output.open) return;
   Mix_HaltChannel(-1);
-  for (Voice& v : output.voices) v.handle = 0;
   SDL_PauseAudioDevice(output.device, 1);
 }
 
