@@ -105,16 +105,25 @@ Image ShockRing() {
   return image;
 }
 
-// Wrapped round a sphere: u is longitude, so the noise repeats across the width.
+// Wrapped round a GLU sphere whose pole faces the camera: the middle of the blast shows the top
+// rows, its rim the middle rows. The noise is taken at the point of the sphere itself, so it
+// neither pinches at the pole nor breaks where u wraps; the rim is darker and torn, and its
+// darkest parts are keyed away.
 Image Fireball() {
   Image image(256, 128);
-  const TileNoise noise(31, 8, 4), warp(32, 4, 2);
+  const TileNoise noise(31, 64, 64), warp(32, 32, 32);
   const Rgb stops[] = {{40, 8, 0}, {150, 30, 0}, {240, 100, 10}, {255, 180, 40}, {255, 240, 160}};
   Paint(image, [&](double u, double v) {
-    const double w = warp.Fbm(u, v, 3);
-    double n = noise.Fbm(u + 0.15 * w, v + 0.2 * w, 5, 0.55);
-    n = Clamp01((n - 0.25) * 2.0);
-    const double t = n * 4.0;
+    const double theta = kPi * v, phi = 2.0 * kPi * u;
+    const double x = std::sin(theta) * std::cos(phi), y = std::sin(theta) * std::sin(phi);
+    const double z = std::cos(theta);
+    // The two hemispheres get different noise, so the hidden one is not a mirror of the front.
+    const double sx = (x + 1.0) * 0.08 + (z < 0 ? 0.5 : 0.0), sy = (y + 1.0) * 0.08;
+    const double w = warp.Fbm(sx, sy, 3);
+    const double n = noise.Fbm(sx + 0.03 * w, sy + 0.03 * w, 5, 0.55);
+    const double rim = std::sin(theta);
+    const double heat = Clamp01(1.05 - 0.75 * rim * rim + 1.3 * (n - 0.5));
+    const double t = heat * 4.0;
     const int i = std::min(3, static_cast<int>(t));
     return Mix(stops[i], stops[i + 1], t - i);
   });
@@ -182,14 +191,12 @@ Image Cumulus() {
                             {1.60, 0.62, 0.17}, {0.92, 0.64, 0.20}, {1.24, 0.66, 0.22}};
   Paint(image, [&](double u, double v) {
     const double x = u * 2.0;
-    double field = 0.0, top = 0.0;
-    for (const Billow& b : billows) {
-      const double f = 1.0 - std::hypot(x - b.x, v - b.y) / b.r;
-      if (f > field) field = f, top = (b.y - v) / b.r;
-    }
+    // Negative away from every billow, so noise frays the edges without making cloud elsewhere.
+    double field = -1.0;
+    for (const Billow& b : billows) field = std::max(field, 1.0 - std::hypot(x - b.x, v - b.y) / b.r);
     const double n = noise.Fbm(u, v, 5), d = detail.Fbm(u, v, 3);
-    const double density = Smooth(0.0, 0.3, field + 0.45 * (n - 0.5)) * Smooth(0.80, 0.72, v + 0.03 * (d - 0.5));
-    const double light = 0.62 + 0.3 * Clamp01(0.5 + top) + 0.16 * (d - 0.5);
+    const double density = Smooth(0.0, 0.35, field + 0.5 * (n - 0.5)) * Smooth(0.78, 0.66, v + 0.06 * (d - 0.5));
+    const double light = 0.55 + 0.45 * Clamp01((0.78 - v) / 0.5) + 0.2 * (d - 0.5);
     return Rgb{245, 247, 255} * (density * light * CloudBorder(u, v));
   });
   return image;
@@ -418,7 +425,7 @@ std::vector<Named> AllTextures() {
       // haze: milky, low contrast, the sun a pale disc
       {{135, 160, 190}, {175, 190, 205}, {215, 215, 210}, {165, 172, 178}, {125, 135, 128}, 0.3, 0.35, 0.035, {250, 245, 225}, 0.0, 0.9},
       // sunset: violet above, orange at the horizon, the sun about to touch the hills
-      {{45, 40, 110}, {170, 80, 120}, {255, 150, 60}, {120, 70, 95}, {55, 35, 60}, 0.62, 0.74, 0.045, {255, 190, 90}, 0.0, 0.2},
+      {{45, 40, 110}, {170, 80, 120}, {255, 150, 60}, {120, 70, 95}, {55, 35, 60}, 0.62, 0.76, 0.033, {255, 190, 90}, 0.0, 0.2},
       // dusk: navy with stars, a last red glow low down
       {{8, 12, 40}, {25, 35, 85}, {150, 70, 70}, {45, 40, 70}, {20, 20, 35}, 0.0, 0.0, 0.0, {}, 0.004, 0.0},
   };
