@@ -32,7 +32,7 @@ struct Expected {
 };
 
 constexpr Expected kAircraft[] = {
-    {"Kestrix", "Kestrix2", 1, 2, "10.wav"},
+    {"Kestrix", "Kestrix2", 1, 1, "10.wav"},
     {"Osprell", "Osprell2", 2, 2, "12.wav"},
     {"Vireo", "Vireo2", 1, 1, "11.wav"},
 };

@@ -474,21 +474,23 @@ struct Aircraft {
 
 std::vector<Aircraft> AllAircraft() {
   std::vector<Aircraft> all;
-  // Kestrix: one nose propeller; a second, coaxial one while the speed bonus lasts; exhaust
-  // flames from the stubs on both sides and a boost flame out of the tail.
+  // Flames are drawn before the body and without depth, so the body hides every sprite inside its
+  // outline: each flame sits where it trails out below or behind the aircraft.
+  // Kestrix: one nose propeller; a second, coaxial one while the speed bonus lasts; a flame out of
+  // the belly scoop and a boost flame out of the tail.
   all.push_back({Kestrix,
                  {"Kestrix", "Kestrix2",
                   {{{0.142f, 0, 0, 0, 0, 0, 1}}},
                   {{0.156f, 0, 0, 60, 0, 0, 0.92f}},
-                  {{{0.080f, 0.004f, 0.026f, 0.22f, 6}}, {{0.080f, 0.004f, -0.026f, 0.22f, 6}}},
-                  {{-0.152f, 0.012f, 0, 0.45f, 9}},
+                  {{{-0.036f, -0.024f, 0, 0.45f, 8}}},
+                  {{-0.152f, 0.012f, 0, 0.7f, 12}},
                   "10.wav"}});
   all.push_back({Vireo,
                  {"Vireo", "Vireo2",
                   {{{0.133f, 0.003f, 0, 0, 0, 0, 1}}},
                   {{0.147f, 0.003f, 0, 90, 0, 0, 0.9f}},
-                  {{{0.086f, -0.010f, 0.024f, 0.2f, 5}}},
-                  {{-0.136f, 0.016f, 0, 0.4f, 8}},
+                  {{{0.074f, -0.026f, 0, 0.4f, 7}}},
+                  {{-0.136f, 0.016f, 0, 0.7f, 12}},
                   "11.wav"}});
   // Osprell: one propeller per nacelle, the second a third of a turn ahead so the two never
   // blur in step; a small pusher at the tail while the speed bonus lasts.
@@ -496,8 +498,8 @@ std::vector<Aircraft> AllAircraft() {
                  {"Osprell", "Osprell2",
                   {{{0.090f, -0.009f, 0.065f, 0, 0, 0, 1}}, {{0.090f, -0.009f, -0.065f, 40, 0, 0, 1}}},
                   {{-0.172f, 0.010f, 0, 0, 0, 0, 0.6f}},
-                  {{{-0.066f, -0.009f, 0.065f, 0.25f, 6}}, {{-0.066f, -0.009f, -0.065f, 0.25f, 6}}},
-                  {{-0.168f, 0.010f, 0, 0.42f, 9}},
+                  {{{-0.066f, -0.009f, 0.065f, 0.4f, 8}}, {{-0.066f, -0.009f, -0.065f, 0.4f, 8}}},
+                  {{-0.168f, 0.010f, 0, 0.7f, 12}},
                   "12.wav"}});
   return all;
 }

@@ -1,17 +1,21 @@
 // review.cpp: renders each aircraft model with the game's own reader and drawing code, for review.
 //
 // One PNG per aircraft description: the top row is the full-detail model, the bottom row its
-// low-detail model. The first column is the game's side view (the aircraft frame at heading 0, the
-// body in a seat colour); the others follow the settings program's preview as it turns.
+// low-detail model. The first two columns draw it as a match does, flying right and flying left:
+// the aircraft frame, the body in a seat colour, environment-mapped with the glow texture and
+// unlit, exhaust flames and propellers from the description. The others follow the settings
+// program's preview: lit material colours, at rest and as it turns.
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "assets/textures.h"
 #include "assets/unit3ds.h"
 #include "gl/opengl_ext.h"
 #include "platform/ini_file.h"
@@ -29,31 +33,128 @@ constexpr int kPanel = 320;
 constexpr float kDistance = 0.36f;
 // Preview angles shown after the side view: a three-quarter view from the front, one from behind
 // and below, and one from above.
-constexpr float kPreviewAngles[] = {9.0f, 27.0f, 63.0f};
-constexpr int kColumns = 4;
+constexpr float kPreviewAngles[] = {0.0f, 9.0f, 27.0f, 63.0f};
+constexpr float kHeadings[] = {0.0f, 180.0f};
+constexpr int kGameColumns = 2;
+constexpr int kColumns = kGameColumns + 4;
+// The game draws at 4.7 in front of the camera; nearer here, so the aircraft fills the panel.
+constexpr float kGameDistance = 1.1f;
 // A seat colour (packed: red in the low byte) that is none of the models' own body colours.
 constexpr uint32_t kSeatColour = 0x30C040;
 
-struct Placements {
+struct Description {
   int count = 0;
   float values[10][7] = {};
+  int flame_count = 0;
+  float flames[10][5] = {};
 };
 
-Placements ReadPlacements(const std::string& ini_path) {
-  Placements p;
+float ReadReal(const platform::IniFile& ini, const char* section, const std::string& key) {
+  return std::strtof(ini.ReadString(section, key, "0").c_str(), nullptr);
+}
+
+Description ReadDescription(const std::string& ini_path) {
+  Description p;
   const platform::IniFile ini = platform::IniFile::Load(ini_path);
   p.count = std::clamp(ini.ReadInteger("Main", "NUB", 0), 0, 10);
   for (int i = 0; i < p.count; ++i) {
-    for (int j = 0; j < 7; ++j) {
-      const std::string key = std::to_string(i + 1) + std::to_string(j + 1);
-      p.values[i][j] = std::strtof(ini.ReadString("BuHT", key, "0").c_str(), nullptr);
-    }
+    for (int j = 0; j < 7; ++j) p.values[i][j] = ReadReal(ini, "BuHT", std::to_string(i + 1) + std::to_string(j + 1));
+  }
+  p.flame_count = std::clamp(ini.ReadInteger("Main", "NUF", 0), 0, 10);
+  for (int i = 0; i < p.flame_count; ++i) {
+    for (int j = 0; j < 5; ++j) p.flames[i][j] = ReadReal(ini, "Fire", std::to_string(i + 1) + std::to_string(j + 1));
   }
   return p;
 }
 
+GLuint glow_texture = 0;
+
+void BeginEnvironmentMap() {
+  glDisable(GL_LIGHTING);
+  glBindTexture(GL_TEXTURE_2D, glow_texture);
+  glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+  glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+  glEnable(GL_TEXTURE_GEN_S);
+  glEnable(GL_TEXTURE_GEN_T);
+}
+
+void EndEnvironmentMap() {
+  glDisable(GL_TEXTURE_GEN_S);
+  glDisable(GL_TEXTURE_GEN_T);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
+// The aircraft as a match draws it, with the flames' random drift replaced by its mean so the
+// picture does not vary.
+void DrawLikeGame(T3DModel& model, const Description& p, float heading) {
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glRotatef(heading, 0, 0, 1);
+  glRotatef(heading, 1, 0, 0);
+  glRotatef(90, -1, 0, 0);
+  glScalef(1.5f, 1.5f, 1.5f);
+  const int body = p.count > 0 ? 1 : 0;
+  if (p.flame_count > 0) {
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glBindTexture(GL_TEXTURE_2D, glow_texture);
+    glRotatef(90, 1, 0, 0);
+    for (int f = 0; f < p.flame_count; ++f) {
+      const float* v = p.flames[f];
+      glPushMatrix();
+      glTranslatef(v[0], v[1], v[2]);
+      glScalef(0.1f, 0.1f, 0.1f);
+      glScalef(v[3], v[3], v[3]);
+      const float m = v[4];
+      for (int k = 1; k <= static_cast<int>(std::nearbyint(m)); ++k) {
+        glPushMatrix();
+        glScalef(0.9f, 0.9f, 0.9f);
+        glColor4f(1, 0.7f, 0, 1 - static_cast<float>(k - 1) / m);
+        glRotatef(90, -1, 0, 0);
+        glRotatef(heading, -1, 0, 0);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex3f(-0.5f, 0, -0.5f);
+        glTexCoord2f(1, 0);
+        glVertex3f(0.5f, 0, -0.5f);
+        glTexCoord2f(1, 1);
+        glVertex3f(0.5f, 0, 0.5f);
+        glTexCoord2f(0, 1);
+        glVertex3f(-0.5f, 0, 0.5f);
+        glEnd();
+        glPopMatrix();
+        glTranslatef(-0.1f, 0, 0);
+      }
+      glPopMatrix();
+    }
+    glRotatef(90, -1, 0, 0);
+    glEnable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
+  for (int i = body; i < model.ObjectCount(); ++i) {
+    BeginEnvironmentMap();
+    model.Objects[i]->Draw();
+    EndEnvironmentMap();
+  }
+  for (int i = 0; i < p.count && model.ObjectCount() > 0; ++i) {
+    const float* v = p.values[i];
+    glPushMatrix();
+    glRotatef(90, 1, 0, 0);
+    glTranslatef(v[0], v[1], v[2]);
+    glScalef(v[6], v[6], v[6]);
+    glRotatef(v[3], 1, 0, 0);
+    glRotatef(v[4], 0, 1, 0);
+    glRotatef(v[5], 0, 0, 1);
+    glRotatef(20, 1, 0, 0);
+    BeginEnvironmentMap();
+    model.Objects[0]->Draw();
+    EndEnvironmentMap();
+    glPopMatrix();
+  }
+}
+
 // The preview's drawing: body objects in the turned frame, the first object at each placement.
-void DrawLikePreview(const T3DModel& model, const Placements& p) {
+void DrawLikePreview(const T3DModel& model, const Description& p) {
   const int first = p.count > 0 ? 1 : 0;
   for (int i = first; i < model.ObjectCount(); ++i) model.Objects[i]->Draw();
   if (p.count <= 0 || model.ObjectCount() == 0) return;
@@ -71,32 +172,36 @@ void DrawLikePreview(const T3DModel& model, const Placements& p) {
   }
 }
 
-void RenderPanel(T3DModel& model, const Placements& p, int column) {
+void RenderPanel(T3DModel& model, const Description& p, int column) {
   ApplyDefaultRenderState();
   ResizeView(kPanel, kPanel);
-  glClearColor(0.0f, 0.4f, 0.5f, 0.0f);
+  const bool game = column < kGameColumns;
+  if (game) {
+    glClearColor(0.45f, 0.62f, 0.82f, 0.0f);
+  } else {
+    glClearColor(0.0f, 0.4f, 0.5f, 0.0f);
+  }
   ClearFrame();
   glDisable(GL_CULL_FACE);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glLoadIdentity();
-  glTranslatef(0, 0, -kDistance);
-  const int body = p.count > 0 ? 1 : 0;
-  TColor4 saved;
-  if (column == 0) {
-    // The game's aircraft frame at heading 0, without its placement in the plane and its scale.
-    if (model.ObjectCount() > body) {
-      saved = model.Objects[body]->Material.Diffuse.Color;
-      model.Objects[body]->Material.Diffuse.SetRGB(kSeatColour);
-    }
-    glRotatef(90, -1, 0, 0);
+  if (game) {
+    const int body = p.count > 0 ? 1 : 0;
+    const TColor4 saved = model.Objects[body]->Material.Diffuse.Color;
+    model.Objects[body]->Material.Diffuse.SetRGB(kSeatColour);
+    glTranslatef(0, 0, -kGameDistance);
+    DrawLikeGame(model, p, kHeadings[column]);
+    model.Objects[body]->Material.Diffuse.Color = saved;
   } else {
-    const float angle = kPreviewAngles[column - 1];
+    // The settings program loads no texture: material colours only.
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const float angle = kPreviewAngles[column - kGameColumns];
+    glTranslatef(0, 0, -kDistance);
     glRotatef(5 * angle, 0, 1, 0);
     glRotatef(angle, 1, 0, 0);
     glRotatef(90, -1, 0, 0);
+    DrawLikePreview(model, p);
   }
-  DrawLikePreview(model, p);
-  if (column == 0 && model.ObjectCount() > body) model.Objects[body]->Material.Diffuse.Color = saved;
   glFinish();
 }
 
@@ -145,16 +250,19 @@ bool RenderModelReviews(const std::string& base, const std::string& review_dir) 
     return false;
   }
   CreateRenderContext(window);
+  // The glow picture the game maps onto every aircraft, when the texture generator has made it.
+  const std::string glow = (std::filesystem::path(base) / "textures" / "misc7.jpg").string();
+  if (std::filesystem::exists(glow)) LoadTextureFile(glow, glow_texture, 0);
   bool ok = true;
   for (const std::string& name : names) {
     const std::string ini_path = (mesh / (name + ".ini")).string();
-    const Placements placements = ReadPlacements(ini_path);
+    const Description placements = ReadDescription(ini_path);
     const std::string poor = platform::IniFile::Load(ini_path).ReadString("Main", "Poor", "Kestrix2");
     Image sheet(kPanel * kColumns, kPanel * 2);
     const std::string files[2] = {(mesh / (name + ".3ds")).string(), (mesh / (poor + ".3ds")).string()};
     for (int row = 0; row < 2; ++row) {
       T3DModel model;
-      if (!model.LoadFromFile(files[row])) {
+      if (!model.LoadFromFile(files[row]) || model.ObjectCount() < 2) {
         std::fprintf(stderr, "cannot read %s\n", files[row].c_str());
         ok = false;
         continue;
@@ -170,6 +278,8 @@ bool RenderModelReviews(const std::string& base, const std::string& review_dir) 
       ok = false;
     }
   }
+  if (glow_texture != 0) glDeleteTextures(1, &glow_texture);
+  glow_texture = 0;
   ReleaseRenderContext();
   platform::DestroyWindow(window);
   platform::Shutdown();
