@@ -98,6 +98,8 @@ TEST(ContentModels, DescriptionsSayWhatEachAircraftNeeds) {
     EXPECT_EQ(ini.ReadInteger("Main", "NUF", -1), e.flames);
     EXPECT_EQ(ini.ReadString("Main", "Poor", ""), e.poor);
     EXPECT_EQ(ini.ReadString("Sound", "Engine", ""), e.engine);
+    // The engine loop the game will load for this aircraft is one the sound generator wrote.
+    EXPECT_TRUE(fs::is_regular_file(MeshDir().parent_path() / "sound" / e.engine)) << e.engine;
     // Every number the game reads is present and written with a full stop; a propeller has a scale.
     for (int p = 1; p <= e.propellers; ++p) {
       for (int j = 1; j <= 7; ++j) {

@@ -49,7 +49,7 @@ struct Part {
 
 struct Model {
   std::vector<Part> parts;  // in file order
-  bool propeller_axes = false;  // true for a model drawn without the aircraft frame's turn (the rocket)
+  bool rocket = false;  // drawn whole without the aircraft frame's turn
 };
 
 // A propeller placement or a flame, as the description file lists it.
@@ -361,7 +361,7 @@ Model Osprell(const Detail& d) {
 Model Rocket() {
   const Detail& d = kFull;
   Model m;
-  m.propeller_axes = true;
+  m.rocket = true;
   m.parts.push_back({"RocketBody", {220, 220, 220},
                      Revolve({{-0.080f, 0.0070f}, {-0.074f, 0.0105f}, {0.040f, 0.0110f}, {0.050f, 0.0110f}}, 12, 0, 0,
                              1.0f, true, true), 60});
@@ -405,8 +405,8 @@ bool WriteModelFile(const std::string& path, const Model& model, const std::stri
     const Part& part = model.parts[i];
     tools3ds::Mesh3ds mesh;
     mesh.name = part.name;
-    // The propeller of an aircraft is placed by the description file, outside the aircraft turn.
-    const bool turnless = model.propeller_axes || (i == 0 && part.name == "Propeller");
+    // An aircraft's object 0 is its propeller, placed by the description file outside the turn.
+    const bool turnless = model.rocket || i == 0;
     for (const V3& v : part.mesh.vertices) mesh.vertices.push_back(ToFile(v, turnless));
     mesh.faces = part.mesh.faces;
     tools3ds::MaterialGroup group;

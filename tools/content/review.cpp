@@ -220,6 +220,42 @@ void CopyPanel(Image& sheet, int column, int row) {
   }
 }
 
+// The rocket as a match draws it in flight, in a seat colour, turned about its own axis: seen from
+// the side, then heading up and to the right.
+bool RenderRocket(const std::filesystem::path& mesh, const std::string& review_dir) {
+  T3DModel rocket;
+  const std::string file = (mesh / "rocket.3ds").string();
+  if (!rocket.LoadFromFile(file) || rocket.ObjectCount() < 2) {
+    std::fprintf(stderr, "cannot read %s\n", file.c_str());
+    return false;
+  }
+  rocket.Objects[0]->Material.Diffuse.SetRGB(kSeatColour);
+  Image sheet(kPanel * 2, kPanel);
+  const float headings[2] = {0.0f, 35.0f};
+  for (int column = 0; column < 2; ++column) {
+    ApplyDefaultRenderState();
+    ResizeView(kPanel, kPanel);
+    glClearColor(0.45f, 0.62f, 0.82f, 0.0f);
+    ClearFrame();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glLoadIdentity();
+    glTranslatef(0, 0, -0.3f);
+    glRotatef(headings[column], 0, 0, 1);
+    glRotatef(40.0f + 50.0f * static_cast<float>(column), 1, 0, 0);
+    glColor4f(1, 1, 1, 1);
+    rocket.Draw();
+    glFinish();
+    CopyPanel(sheet, column, 0);
+  }
+  const std::string out = (std::filesystem::path(review_dir) / "model_rocket.png").string();
+  if (!WritePng(out, sheet)) {
+    std::fprintf(stderr, "cannot write %s\n", out.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool RenderModelReviews(const std::string& base, const std::string& review_dir) {
@@ -278,6 +314,7 @@ bool RenderModelReviews(const std::string& base, const std::string& review_dir) 
       ok = false;
     }
   }
+  if (ok) ok = RenderRocket(mesh, review_dir);
   if (glow_texture != 0) glDeleteTextures(1, &glow_texture);
   glow_texture = 0;
   ReleaseRenderContext();
