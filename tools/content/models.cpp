@@ -257,8 +257,11 @@ Model Kestrix(const Detail& d) {
   Mesh scoop = Revolve({{-0.035f, 0}, {-0.022f, 0.0065f}, {0.010f, 0.009f}, {0.030f, 0.0085f}}, d.around, -0.021f,
                        0, 0.75f, false, true);
   m.parts.push_back({"Scoop", {176, 180, 178}, scoop, 30});
-  m.parts.push_back({"Fin", {176, 180, 178},
-                     StoodUp(Wing({0.008f, 0.058f, -0.098f, 0.046f, -0.126f, 0.022f, 0, 0, 0.11f, 0.08f}, d)), 30});
+  Mesh fin = StoodUp(Wing({0.008f, 0.058f, -0.098f, 0.046f, -0.126f, 0.022f, 0, 0, 0.11f, 0.08f}, d));
+  // The tail wheel goes with the fin, on which it hangs.
+  Append(fin, Wheel({-0.128f, -0.003f, 0}, 0.0055f, 0.004f, d));
+  Append(fin, Strut({-0.128f, -0.003f, 0}, {-0.121f, 0.007f, 0}, 0.0012f));
+  m.parts.push_back({"Fin", {176, 180, 178}, fin, 30});
   m.parts.push_back({"Tailplane", {176, 180, 178},
                      BothSides(Wing({0.0f, 0.060f, -0.108f, 0.036f, -0.120f, 0.018f, 0.010f, 0, 0.10f, 0.08f}, d)),
                      30});
@@ -292,8 +295,9 @@ Model Vireo(const Detail& d) {
   }
   m.parts.push_back({"Windscreen", {150, 200, 220}, Canopy(0.002f, 0.026f, 0.027f, 0.0105f, 0.8f, d), 90});
   m.parts.push_back({"Pilot", {104, 66, 40}, Ball({-0.010f, 0.034f, 0}, 0.0085f, d), 20});
-  m.parts.push_back({"Fin", {236, 226, 196},
-                     StoodUp(Wing({0.012f, 0.058f, -0.090f, 0.044f, -0.112f, 0.026f, 0, 0, 0.09f, 0.07f}, d)), 20});
+  Mesh fin = StoodUp(Wing({0.012f, 0.058f, -0.090f, 0.044f, -0.112f, 0.026f, 0, 0, 0.09f, 0.07f}, d));
+  Append(fin, Strut({-0.106f, 0.009f, 0}, {-0.122f, -0.005f, 0}, 0.0012f));  // the tail skid
+  m.parts.push_back({"Fin", {236, 226, 196}, fin, 20});
   m.parts.push_back({"Tailplane", {236, 226, 196},
                      BothSides(Wing({0.0f, 0.062f, -0.098f, 0.038f, -0.106f, 0.026f, 0.014f, 0, 0.09f, 0.07f}, d)),
                      20});
@@ -341,9 +345,10 @@ Model Osprell(const Detail& d) {
     Append(fin, StoodUp(MirroredZ(Wing({0.0f, 0.014f, -0.120f, 0.036f, -0.126f, 0.026f, 0, 0, 0.08f, 0.07f}, d))));
     m.parts.push_back({side > 0 ? "FinR" : "FinL", {150, 156, 160}, Translated(fin, {0, 0.008f, 0.052f * side}), 30});
   }
-  m.parts.push_back({"Tailplane", {150, 156, 160},
-                     BothSides(Wing({0.0f, 0.058f, -0.112f, 0.036f, -0.118f, 0.030f, 0.008f, 0, 0.10f, 0.09f}, d)),
-                     30});
+  Mesh tailplane = BothSides(Wing({0.0f, 0.058f, -0.112f, 0.036f, -0.118f, 0.030f, 0.008f, 0, 0.10f, 0.09f}, d));
+  Append(tailplane, Wheel({-0.128f, -0.008f, 0}, 0.006f, 0.0045f, d));
+  Append(tailplane, Strut({-0.128f, -0.008f, 0}, {-0.122f, 0.005f, 0}, 0.0013f));
+  m.parts.push_back({"Tailplane", {150, 156, 160}, tailplane, 30});
   for (const float side : {1.0f, -1.0f}) {
     Mesh nacelle = Revolve({{-0.065f, 0}, {-0.045f, 0.0070f}, {-0.010f, 0.0115f}, {0.030f, 0.0125f},
                             {0.062f, 0.0123f}, {0.078f, 0.0108f}, {0.084f, 0.0085f}},
