@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -86,7 +87,7 @@ TEST_F(SoundTest, LoadSampleTakesTheFirstFreeEntryAndAFailedLoadLeavesItFree) {
 
 TEST_F(SoundTest, TheEnginePanFollowsTheAircraftAndPauseHoldsIt) {
   TSound sound;
-  LoadAll(sound);
+  ASSERT_NO_FATAL_FAILURE(LoadAll(sound));
   const int slot = sound.Play(0, true, engines_, -90);
   ASSERT_EQ(slot, 0);
   EXPECT_NE(sound.Channels[0], 0u);
@@ -111,7 +112,7 @@ TEST_F(SoundTest, TheEnginePanFollowsTheAircraftAndPauseHoldsIt) {
 
 TEST_F(SoundTest, ApplyVolumeReachesRunningEnginesButNotAPlayingExplosion) {
   TSound sound;
-  LoadAll(sound);
+  ASSERT_NO_FATAL_FAILURE(LoadAll(sound));
   ASSERT_EQ(sound.Play(0, true, engines_, -100), 0);
   sound.Play(kExplosion, false, sound.Samples, 100);
   sound.Volume = 50;
@@ -123,7 +124,7 @@ TEST_F(SoundTest, ApplyVolumeReachesRunningEnginesButNotAPlayingExplosion) {
 
 TEST_F(SoundTest, ApplyVolumeStopsAtTheFirstFreeSlot) {
   TSound sound;
-  LoadAll(sound);
+  ASSERT_NO_FATAL_FAILURE(LoadAll(sound));
   ASSERT_EQ(sound.Play(0, true, engines_, -100), 0);
   ASSERT_EQ(sound.Play(0, true, engines_, 0), 1);
   ASSERT_EQ(sound.Play(0, true, engines_, 100), 2);
@@ -138,7 +139,7 @@ TEST_F(SoundTest, ApplyVolumeStopsAtTheFirstFreeSlot) {
 
 TEST_F(SoundTest, RestartSilencesKeepsTheSlotsAndTheirStaleHandlesReachNothing) {
   TSound sound;
-  LoadAll(sound);
+  ASSERT_NO_FATAL_FAILURE(LoadAll(sound));
   ASSERT_EQ(sound.Play(0, true, engines_, -100), 0);
   const platform::AudioChannel old_engine = sound.Channels[0];
   sound.Restart();
@@ -160,7 +161,7 @@ TEST_F(SoundTest, RestartSilencesKeepsTheSlotsAndTheirStaleHandlesReachNothing) 
 
 TEST_F(SoundTest, AFullChannelTableRefusesEnginesButStillPlaysEffects) {
   TSound sound;
-  LoadAll(sound);
+  ASSERT_NO_FATAL_FAILURE(LoadAll(sound));
   sound.Volume = 0;
   for (int i = 0; i < TSound::kChannelSlots; ++i) ASSERT_EQ(sound.Play(i % 2, true, engines_, 0), i);
   sound.Volume = 100;
