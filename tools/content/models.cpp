@@ -4,7 +4,9 @@
 // game wants: an aircraft about 0.3 model units long, which the aircraft frame's 1.5 scale makes
 // fit the 0.8 x 0.6 contact box. Object order is what the game relies on: object 0 is the
 // propeller, object 1 the body that takes the seat colour and never breaks off, and each later
-// object breaks off with one lost life, so the small parts come first and the wings last.
+// object breaks off with one lost life, so the small parts come first and the wings last. Eight
+// lives allow seven breaks before the wreck: whatever carries a propeller or a pilot comes after
+// the seventh part.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -294,7 +296,6 @@ Model Vireo(const Detail& d) {
     m.parts.push_back({side > 0 ? "WheelR" : "WheelL", {44, 40, 38}, gear, 10});
   }
   m.parts.push_back({"Windscreen", {150, 200, 220}, Canopy(0.002f, 0.026f, 0.027f, 0.0105f, 0.8f, d), 90});
-  m.parts.push_back({"Pilot", {104, 66, 40}, Ball({-0.010f, 0.034f, 0}, 0.0085f, d), 20});
   Mesh fin = StoodUp(Wing({0.012f, 0.058f, -0.090f, 0.044f, -0.112f, 0.026f, 0, 0, 0.09f, 0.07f}, d));
   Append(fin, Strut({-0.106f, 0.009f, 0}, {-0.122f, -0.005f, 0}, 0.0012f));  // the tail skid
   m.parts.push_back({"Fin", {236, 226, 196}, fin, 20});
@@ -316,6 +317,8 @@ Model Vireo(const Detail& d) {
   m.parts.push_back({"UpperWing", {236, 226, 196},
                      BothSides(Wing({0.0f, 0.172f, 0.080f, 0.064f, 0.076f, 0.056f, 0.054f, 0, 0.11f, 0.10f}, d)), 20});
   m.parts.push_back({"Cowling", {188, 190, 196}, Cowling(0.088f, 0.128f, 0.003f, 0.022f, 0.0265f, 0.019f, d), 70});
+  // Last, so the pilot only leaves with the wreck.
+  m.parts.push_back({"Pilot", {104, 66, 40}, Ball({-0.010f, 0.034f, 0}, 0.0085f, d), 20});
   return m;
 }
 
@@ -340,6 +343,15 @@ Model Osprell(const Detail& d) {
     m.parts.push_back({side > 0 ? "WheelR" : "WheelL", {38, 38, 42}, gear, 10});
   }
   m.parts.push_back({"Canopy", {130, 185, 215}, Canopy(0.030f, 0.120f, 0.012f, 0.0105f, 1.15f, d), 90});
+  Mesh guns;
+  for (const float y : {0.0035f, -0.0035f}) {
+    for (const float z : {0.0035f, -0.0035f}) {
+      Append(guns, Revolve({{0.140f, 0}, {0.140f, 0.0012f}, {0.140f, 0.0012f}, {0.178f, 0.0012f}, {0.178f, 0.0012f},
+                            {0.178f, 0}},
+                           6, y - 0.001f, z));
+    }
+  }
+  m.parts.push_back({"Guns", {48, 48, 52}, guns, 50});
   for (const float side : {1.0f, -1.0f}) {
     Mesh fin = StoodUp(Wing({0.0f, 0.046f, -0.120f, 0.038f, -0.142f, 0.020f, 0, 0, 0.08f, 0.07f}, d));
     Append(fin, StoodUp(MirroredZ(Wing({0.0f, 0.014f, -0.120f, 0.036f, -0.126f, 0.026f, 0, 0, 0.08f, 0.07f}, d))));
@@ -349,15 +361,16 @@ Model Osprell(const Detail& d) {
   Append(tailplane, Wheel({-0.128f, -0.008f, 0}, 0.006f, 0.0045f, d));
   Append(tailplane, Strut({-0.128f, -0.008f, 0}, {-0.122f, 0.005f, 0}, 0.0013f));
   m.parts.push_back({"Tailplane", {150, 156, 160}, tailplane, 30});
+  const WingShape wing{0.010f, 0.178f, 0.056f, 0.074f, 0.032f, 0.032f, -0.004f, 4.0f, 0.15f, 0.09f, 2.0f};
+  m.parts.push_back({"WingR", {150, 156, 160}, Wing(wing, d), 35});
+  m.parts.push_back({"WingL", {150, 156, 160}, MirroredZ(Wing(wing, d)), 35});
+  // The nacelles go last: their propellers keep turning at the placements until the wreck falls.
   for (const float side : {1.0f, -1.0f}) {
     Mesh nacelle = Revolve({{-0.065f, 0}, {-0.045f, 0.0070f}, {-0.010f, 0.0115f}, {0.030f, 0.0125f},
                             {0.062f, 0.0123f}, {0.078f, 0.0108f}, {0.084f, 0.0085f}},
                            d.around, -0.009f, 0.065f * side, 1.0f, false, true);
     m.parts.push_back({side > 0 ? "NacelleR" : "NacelleL", {96, 104, 118}, nacelle, 55});
   }
-  const WingShape wing{0.010f, 0.178f, 0.056f, 0.074f, 0.032f, 0.032f, -0.004f, 4.0f, 0.15f, 0.09f, 2.0f};
-  m.parts.push_back({"WingR", {150, 156, 160}, Wing(wing, d), 35});
-  m.parts.push_back({"WingL", {150, 156, 160}, MirroredZ(Wing(wing, d)), 35});
   return m;
 }
 
