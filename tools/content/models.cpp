@@ -151,9 +151,9 @@ Mesh Wheel(V3 c, float radius, float width, const Detail& d) {
   return Translated(TurnedToZ(wheel), c);
 }
 
-// A thin strut from a to b (both on one x), as a box of the given thickness.
+// A thin strut from a to b, as a box of the given thickness.
 Mesh Strut(V3 a, V3 b, float thick) {
-  // Only vertical or slanted-in-y-z struts are needed; build it upright and shear it into place.
+  // Built upright and sheared into place, so its cross-section stays the same at any slant.
   Mesh box = Box({-thick, 0, -thick * 0.6f}, {thick, 1, thick * 0.6f});
   for (V3& v : box.vertices) {
     const float t = v.y;
