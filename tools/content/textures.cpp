@@ -58,7 +58,7 @@ Image Ground() {
     // grass again; the light rows stand at 0.3 and 0.7 of the depth.
     const double runway = Smooth(0.27, 0.29, v) * (1.0 - Smooth(0.71, 0.73, v));
     const double shoulder = Smooth(0.20, 0.25, v) * (1.0 - Smooth(0.75, 0.80, v)) * (1.0 - runway);
-    // Mown bands of grass, one light and one dark per repeat, read as distance when tiled.
+    // Mown bands of grass, two light and two dark per repeat, slanted so the tiling reads as turf.
     const double band = 0.5 + 0.5 * std::cos(2.0 * kPi * (u * 2.0 + v * 0.5));
     Rgb c = Mix(grass_dark, grass, 0.35 + 0.4 * band * n + 0.3 * g);
     c = Mix(c, dirt * (0.85 + 0.3 * n), shoulder);
@@ -237,7 +237,7 @@ Image Sky(const SkyMood& m, uint32_t seed) {
     const double roll = stars.Uniform();
     s = roll < m.stars ? 0.4 + 0.6 * stars.Uniform() : 0.0;
   }
-  int index = 0;
+  int index = 0;  // Paint visits pixels row by row, the order star_field was filled in
   Paint(
       image,
       [&](double u, double v) {
