@@ -160,7 +160,7 @@ TEST_F(ContentTextures, RepeatedPicturesWrapWithoutASeam) {
 }
 
 struct Wav {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec audio{};
   std::vector<int16_t> samples;
   bool loaded = false;
 };
@@ -169,7 +169,7 @@ Wav LoadWav(const std::string& name) {
   Wav wav;
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (SDL_LoadWAV((kBase + "/sound/" + name).c_str(), &wav.spec, &buffer, &length) == nullptr) return wav;
+  if (SDL_LoadWAV((kBase + "/sound/" + name).c_str(), &wav.audio, &buffer, &length) == nullptr) return wav;
   wav.loaded = true;
   wav.samples.resize(length / 2);
   std::copy(buffer, buffer + wav.samples.size() * 2, reinterpret_cast<Uint8*>(wav.samples.data()));
@@ -200,9 +200,9 @@ TEST(ContentSounds, EveryWavOpensThroughSdlAsLoudUnclipped16BitMono) {
     SCOPED_TRACE(name);
     const Wav wav = LoadWav(name);
     ASSERT_TRUE(wav.loaded) << SDL_GetError();
-    EXPECT_EQ(wav.spec.format, AUDIO_S16LSB);
-    EXPECT_EQ(wav.spec.freq, 44100);
-    EXPECT_EQ(wav.spec.channels, 1);
+    EXPECT_EQ(wav.audio.format, AUDIO_S16LSB);
+    EXPECT_EQ(wav.audio.freq, 44100);
+    EXPECT_EQ(wav.audio.channels, 1);
     ASSERT_GT(wav.samples.size(), 2000u);
     int peak = 0;
     for (int16_t s : wav.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
