@@ -98,7 +98,12 @@ BENCHMARK(BM_AssimpImporter)->Unit(benchmark::kMillisecond);
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    // With repetitions, the mean stands for the benchmark; without, its single run does.
+    for (const Run& run : runs) {
+      if (run.aggregate_name.empty() || run.aggregate_name == "mean") {
+        times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatio() const {
