@@ -181,7 +181,8 @@ typedef struct TPlayerRecord {
   float PrevAngle;    /* heading before this frame's pitch input */
   uint8_t SwordDrawn; /* 1: the sword was used this frame */
   uint8_t Padding48765[3];
-  int32_t BonusTimers[KX_BONUS_KIND_COUNT]; /* ticks left per bonus kind; only speed and shield run */
+  /* Ticks left per bonus kind (KX_BONUS_*); only speed and shield ever count down. */
+  int32_t BonusTimers[KX_BONUS_KIND_COUNT];
   float RapidFireTimer;     /* ticks left at the top rapid-fire level */
   int32_t RequestedWeapon;  /* pending change 0..4; -1 none; -2 a change was just made */
   float TeleportX;          /* where the last teleport landed */

@@ -1,4 +1,4 @@
-/* sdk_layout_c.c: the plug-in header seen by a C compiler, as a small probe plug-in and a writer. */
+/* sdk_layout_c.c: the plug-in header seen by a C compiler: a small probe plug-in and a writer. */
 #include "kestrix_bot.h"
 
 /*
