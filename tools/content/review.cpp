@@ -84,6 +84,17 @@ void EndEnvironmentMap() {
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
+// Moves into one propeller placement of a description: position, scale, then turns about x, y, z,
+// from the frame in which the body stands upright.
+void EnterPlacement(const float* v) {
+  glRotatef(90, 1, 0, 0);
+  glTranslatef(v[0], v[1], v[2]);
+  glScalef(v[6], v[6], v[6]);
+  glRotatef(v[3], 1, 0, 0);
+  glRotatef(v[4], 0, 1, 0);
+  glRotatef(v[5], 0, 0, 1);
+}
+
 // The aircraft as a match draws it, with the flames' random drift replaced by its mean so the
 // picture does not vary.
 void DrawLikeGame(T3DModel& model, const Description& p, float heading) {
@@ -139,12 +150,7 @@ void DrawLikeGame(T3DModel& model, const Description& p, float heading) {
   for (int i = 0; i < p.count && model.ObjectCount() > 0; ++i) {
     const float* v = p.values[i];
     glPushMatrix();
-    glRotatef(90, 1, 0, 0);
-    glTranslatef(v[0], v[1], v[2]);
-    glScalef(v[6], v[6], v[6]);
-    glRotatef(v[3], 1, 0, 0);
-    glRotatef(v[4], 0, 1, 0);
-    glRotatef(v[5], 0, 0, 1);
+    EnterPlacement(v);
     glRotatef(20, 1, 0, 0);
     BeginEnvironmentMap();
     model.Objects[0]->Draw();
@@ -161,12 +167,7 @@ void DrawLikePreview(const T3DModel& model, const Description& p) {
   for (int i = 0; i < p.count; ++i) {
     const float* v = p.values[i];
     glPushMatrix();
-    glRotatef(90, 1, 0, 0);
-    glTranslatef(v[0], v[1], v[2]);
-    glScalef(v[6], v[6], v[6]);
-    glRotatef(v[3], 1, 0, 0);
-    glRotatef(v[4], 0, 1, 0);
-    glRotatef(v[5], 0, 0, 1);
+    EnterPlacement(v);
     model.Objects[0]->Draw();
     glPopMatrix();
   }
