@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -82,6 +84,16 @@ void ReportWriteFailure(const std::string& path) {
 std::atomic<unsigned> tempCounter{0};
 
 }  // namespace
+
+std::optional<double> ParseProfileReal(std::string_view text) {
+  // from_chars never looks at the locale, and takes no leading '+', which a hand-edited file may
+  // well have.
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
 
 std::optional<int32_t> ParseProfileInteger(std::string_view text) {
   size_t pos = 0;
@@ -247,6 +259,11 @@ int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
                              int32_t defaultValue) const {
   const auto value = ReadValue(section, key);
   return value ? ParseProfileInteger(*value).value_or(defaultValue) : defaultValue;
+}
+
+double IniFile::ReadFloat(std::string_view section, std::string_view key, double defaultValue) const {
+  const auto value = ReadValue(section, key);
+  return value ? ParseProfileReal(*value).value_or(defaultValue) : defaultValue;
 }
 
 bool IniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {

@@ -39,6 +39,9 @@ class IniFile {
                          std::string_view defaultValue) const;
   // A value that is not a valid integer (see ParseProfileInteger), or is empty, yields the default.
   int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
+  // A decimal real with a full stop as separator, whatever the system's regional settings (a comma
+  // does not parse); an exponent is allowed. Anything else, or an empty value, yields the default.
+  double ReadFloat(std::string_view section, std::string_view key, double defaultValue) const;
   // An integer that is not 0 is true.
   bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
@@ -90,5 +93,7 @@ class IniFile {
 // "0X" or "$" (up to FFFFFFFF, which wraps to the signed 32-bit value). Anything else (empty text,
 // blanks inside, trailing characters, a value out of range) gives nullopt.
 std::optional<int32_t> ParseProfileInteger(std::string_view text);
+// The real form of ReadFloat, on its own.
+std::optional<double> ParseProfileReal(std::string_view text);
 
 }  // namespace platform

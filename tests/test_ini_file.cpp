@@ -168,6 +168,15 @@ TEST(IniRead, IntegersAndBooleans) {
   }
 }
 
+TEST(IniRead, RealsUseTheFullStopWhateverTheLocale) {
+  const IniFile file = IniFile::FromText(
+      "[BuHT]\n11=0.35\n12=-1.2\n13=+2\n14=0,5\n15=\n16=1e-2\n17=.5\n18=3.\n19=1.5x\n20=nan\n21= 7.25 \n");
+  const std::pair<const char*, double> cases[] = {
+      {"11", 0.35}, {"12", -1.2}, {"13", 2.0},  {"14", -9.0}, {"15", -9.0}, {"16", 0.01},
+      {"17", 0.5},  {"18", 3.0},  {"19", -9.0}, {"20", -9.0}, {"21", 7.25}, {"99", -9.0}};
+  for (const auto& [key, expected] : cases) EXPECT_EQ(file.ReadFloat("buht", key, -9.0), expected) << key;
+}
+
 TEST(IniRead, LongValuesAreCutTo2047Characters) {
   const std::string exact(IniFile::kMaxValueLength, 'a');
   const std::string longer = std::string(IniFile::kMaxValueLength, 'b') + "TAIL";
