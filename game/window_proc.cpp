@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "assets/unit3ds.h"
 #include "game/globals.h"
 #include "game/world.h"
 #include "gl/opengl_ext.h"
@@ -34,7 +35,7 @@ void ResizeToDisplayMode() {
 }
 
 void FirstActivation() {
-  World = new TWorld();
+  World = new TWorld(0, 0);
   platform::ParseResolution(World->Resolution, World->Width, World->Height);
   platform::PlaceTopmost(MainWindow, 0, 0, World->Width, World->Height);
   ResizeToDisplayMode();
@@ -42,8 +43,9 @@ void FirstActivation() {
   const platform::DisplayMode screen = platform::CurrentDisplayMode();
   World->DesktopWidth = screen.width;
   World->DesktopHeight = screen.height;
-  // The rocket model and the texture set load here once the game has them; loading ends on the menu.
-  World->Mode = 0;
+  RocketModel = std::make_unique<T3DModel>();
+  RocketModel->LoadFromFile("base/mesh/rocket.3ds");
+  World->LoadTextures();
 }
 
 void CloseWorld() {

@@ -5,7 +5,18 @@
 
 #include <cmath>
 
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "assets/textures.h"
+#include "assets/unit3ds.h"
 #include "game/globals.h"
+#include "game/model_desc.h"
+#include "game/random.h"
+#include "game/sound.h"
 #include "gl/opengl_ext.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
@@ -13,33 +24,146 @@
 #include "platform/settings_table.h"
 #include "platform/window.h"
 
-TWorld::TWorld() {
+namespace {
+
+// Milliseconds since midnight, UTC: the generator's seed.
+uint32_t SeedFromCurrentUtcTime() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const auto since_midnight = now - floor<days>(now);
+  const hh_mm_ss<milliseconds> t(duration_cast<milliseconds>(since_midnight));
+  return SeedFromUtcMilliseconds(static_cast<uint32_t>(t.hours().count()),
+                                 static_cast<uint32_t>(t.minutes().count()),
+                                 static_cast<uint32_t>(t.seconds().count()),
+                                 static_cast<uint32_t>(t.subseconds().count()));
+}
+
+}  // namespace
+
+TWorld::TWorld(int32_t last_seat, int32_t last_bot) {
+  // Reals in the description files are read with a full stop whatever the locale (IniFile).
+  platform::ShowCursor(false);
   CreatingWorld = 1;
+  if (!Sound) Sound = new TSound();
+
   const platform::IniFile ini = platform::IniFile::Load(platform::ResolvePath("kestrix.ini"));
   const platform::GameSettings settings = platform::ReadGameSettings(ini);
+  for (int seat = 0; seat < 4; ++seat) {
+    for (int control = 0; control < 9; ++control) Keys[seat][control] = settings.keys[seat][control] & 0xFF;
+    PlayerNames[seat] = settings.playerNames[seat];
+  }
+  VSync = settings.vsync ? 1 : 0;
+  Collisions = settings.collisions ? 1 : 0;
   HumanCount = settings.players;
   BotCount = settings.bots;
-  VSync = settings.vsync ? 1 : 0;
+  Graphics = settings.graph;
+  Sound->Volume = static_cast<float>(settings.volume);
   Resolution = settings.resolution;
   Refresh = settings.refresh;
+  TimeLimitSetting = settings.timeLimit;
+  FragLimitSetting = settings.fragLimit;  // a stored 0 already reads as 99999
 
-  StartTime = platform::TimeGetTime();
-  FrameStamp = 0;
+  for (int seat = 0; seat < 4; ++seat) {
+    ModelNames[seat] = settings.models[seat];
+    const platform::IniFile desc =
+        platform::IniFile::Load(platform::ResolvePath("base/mesh/" + ModelNames[seat] + ".ini"));
+    ReadModelDescription(desc, ModelDescs[seat]);
+    PoorModelNames[seat] = ReadPoorModelName(desc);
+    Sound->LoadSample(ReadEngineSoundName(desc), EngineSounds[seat]);
+  }
+  TimeLeft = static_cast<float>(TimeLimitSetting);
+  MatchFragLimit = FragLimitSetting;
+  ShowFps = settings.showFps ? 1 : 0;
+  FramesCounted = 0;
+  Fps = 0;
+  Suspended = 0;
+  // Drawn before the generator is seeded below, so the first bonus always comes after 2000 ticks.
+  BonusTimer = static_cast<float>(2000 + Random(2000));
+  ItemCount = 0;
+
   CreateRenderContext(MainWindow);
   ApplyDefaultRenderState();
+  Quadric = gluNewQuadric();
+  gluQuadricNormals(Quadric, GLU_SMOOTH);
+  CanContinue = 0;
+  MatchStopped = 1;
+  Mode = 3;
+  // The cloud layer is created here once the game has one.
+  SetRandomSeed(SeedFromCurrentUtcTime());
+  for (auto& model : AircraftModels) model = std::make_unique<T3DModel>();
+  StartTime = platform::TimeGetTime();
+  FrameStamp = 0;
+  for (int n = 1; n <= 9; ++n) Sound->LoadSample(std::to_string(n) + ".wav", Sound->Samples);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_CULL_FACE);
+  LastSeat = last_seat;
+  LastBot = last_bot;
+  Seats.clear();
+  Seats.resize(static_cast<size_t>(LastSeat + 1));
   HudFont = CreateGlyphFont("Arial Narrow", 20, true);
   BuildGlyphLists(HudFont, kGlyphBase);
+  FpsTimer = platform::StartPeriodicTimer(1000, FpsTick, this);
+
+  UseJoystick = settings.useJoystick ? 1 : 0;
+  UseMouse = settings.useMouse ? 1 : 0;
+  if (UseJoystick && !platform::JoyGetPos(Joy)) UseJoystick = 0;
+  if (UseJoystick) UseMouse = 0;
   CreatingWorld = 0;
 }
 
-TWorld::~TWorld() { FreeGlyphFont(HudFont); }
+TWorld::~TWorld() {
+  platform::StopPeriodicTimer(FpsTimer);
+  if (Quadric) gluDeleteQuadric(Quadric);
+  FreeGlyphFont(HudFont);
+}
+
+void TWorld::LoadOne(const std::string& file, size_t index, uint8_t alpha_threshold, float progress) {
+  LoadTextureFile("base/textures/" + file, Textures[index], alpha_threshold);
+  LoadProgress = progress;
+  Frame();
+}
+
+void TWorld::LoadTextures() {
+  Textures.assign(10, 0);
+  for (int i = 0; i < 8; ++i) {
+    // The glow picture (misc7) keeps every pixel; the others lose their darkest ones.
+    LoadOne("misc" + std::to_string(i) + ".jpg", static_cast<size_t>(i), i == 7 ? 0 : 70,
+            static_cast<float>(i + 1) / 8.0f * 20.0f);
+  }
+  for (int j = 0; j < 2; ++j) {
+    LoadOne("cloud" + std::to_string(j) + ".jpg", static_cast<size_t>(8 + j), 10,
+            20.0f + static_cast<float>(j + 1) / 2.0f * 20.0f);
+  }
+  const platform::IniFile set = platform::IniFile::Load(platform::ResolvePath("base/textures/textures.ini"));
+  // A count below one would leave the sky clock nothing to cycle through.
+  BackgroundCount = std::max(1, set.ReadInteger("Main", "Bg", 4));
+  Textures.resize(static_cast<size_t>(BackgroundCount) + 19, 0);
+  for (int k = 0; k < BackgroundCount; ++k) {
+    LoadOne("back" + std::to_string(k) + ".jpg", static_cast<size_t>(10 + k), 0,
+            40.0f + static_cast<float>(k + 1) / static_cast<float>(BackgroundCount) * 40.0f);
+  }
+  for (int l = 0; l < 9; ++l) {
+    LoadOne("gift" + std::to_string(l) + ".jpg", static_cast<size_t>(10 + BackgroundCount + l), 0,
+            80.0f + static_cast<float>(l + 1) / 9.0f * 15.0f);
+  }
+  LoadProgress = 100.0f;
+  Frame();
+  Mode = 0;
+  platform::ShowCursor(true);
+}
+
+void FpsTick(void* world) {
+  auto* w = static_cast<TWorld*>(world);
+  w->Fps = w->FramesCounted.load();
+  w->FramesCounted = 0;
+}
 
 void TWorld::Frame() {
   // A game that is not in front gives the display back and steps aside; the loop brings it back.
   // The loading screen keeps going, so switching away while it loads does not interrupt it.
   if (!platform::IsForeground(MainWindow) && Mode != 3) {
     Suspended = 1;
+    Sound->Pause();
     RestoreDisplayMode();
     platform::MinimizeWindow(MainWindow);
   }
@@ -106,5 +230,6 @@ void TWorld::DrawTitle() const {
 void ResumeWorld(TWorld& world) {
   EnterFullscreenMode(world.Width, world.Height, world.Refresh);
   world.Suspended = 0;
+  Sound->Resume();
   FrameStamp = platform::TimeGetTime() - StartTime;
 }

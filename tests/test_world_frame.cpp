@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "game/globals.h"
+#include "assets/unit3ds.h"
 #include "game/world.h"
 #include "gl/opengl_ext.h"
 #include "platform/clock.h"
@@ -29,6 +30,7 @@ class WorldFrameTest : public ::testing::Test {
     // The world reads kestrix.ini from the working directory: an empty one gives the defaults.
     dir_ = test_files::MakeTempDir("kx_world");
     ASSERT_FALSE(dir_.empty());
+    Populate(dir_);
     old_cwd_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     ASSERT_TRUE(platform::Init());
@@ -38,7 +40,7 @@ class WorldFrameTest : public ::testing::Test {
     desc.height = 240;
     MainWindow = platform::CreateWindow(desc);
     ASSERT_NE(MainWindow, nullptr);
-    World = new TWorld();
+    World = new TWorld(0, 0);
     ResizeView(320, 240);  // what the window's size event does in the game
   }
   void TearDown() override {
@@ -53,6 +55,9 @@ class WorldFrameTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
+  // What the working directory holds besides nothing: no settings file, no data.
+  virtual void Populate(const std::filesystem::path&) {}
+
   // Runs frames `interval` milliseconds apart and returns the last step.
   float RunFrames(int count, uint32_t interval) {
     for (int i = 0; i < count; ++i) {
@@ -65,6 +70,21 @@ class WorldFrameTest : public ::testing::Test {
   uint32_t now_ = 5000000;
   std::filesystem::path dir_, old_cwd_;
 };
+
+TEST_F(WorldFrameTest, WithoutAnyFilesEverySeatTakesTheDefaults) {
+  for (int seat = 0; seat < 4; ++seat) {
+    EXPECT_EQ(World->ModelNames[seat], "Kestrix");
+    EXPECT_EQ(World->PoorModelNames[seat], "Kestrix2");
+    EXPECT_EQ(ModelDescs[seat].PropellerCount, 0);
+    EXPECT_EQ(ModelDescs[seat].FlameCount, 0);
+  }
+  EXPECT_EQ(HumanCount, 2);
+  EXPECT_EQ(World->MatchFragLimit, 100);
+  EXPECT_EQ(World->TimeLeft, 60000.0f);
+  EXPECT_EQ(World->BonusTimer, 2000.0f);  // drawn before seeding: the generator still gives 0
+  EXPECT_EQ(World->Mode, 3);
+  EXPECT_EQ(World->Seats.size(), 1u);
+}
 
 TEST_F(WorldFrameTest, TheStepIsOneTickPerHundredthOfASecondAtAnyFrameRate) {
   EXPECT_EQ(StartTime, now_);
@@ -123,3 +143,34 @@ TEST_F(WorldFrameTest, OutOfTheForegroundTheWorldSuspendsAndNoTimePasses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game's own generated data: descriptions, engine sounds and the texture set load without a
+// single message (any message box ends this test program with a failure).
+class WorldWithDataTest : public WorldFrameTest {
+ protected:
+  void Populate(const std::filesystem::path& dir) override {
+    std::filesystem::create_directory_symlink(KX_BASE_DIR, dir / "base");
+    test_files::WriteBytes(dir / "KESTRIX.INI", "[Settings]\r\nModel2=Vireo\r\nModel3=osprell\r\nBots=1\r\n");
+  }
+};
+
+}  // namespace
+
+TEST_F(WorldWithDataTest, DescriptionsSoundsAndTexturesLoad) {
+  EXPECT_EQ(BotCount, 1);
+  EXPECT_EQ(World->ModelNames[1], "Vireo");
+  EXPECT_EQ(World->PoorModelNames[1], "Vireo2");
+  EXPECT_EQ(World->PoorModelNames[2], "Osprell2");  // the name's case does not matter
+  EXPECT_EQ(ModelDescs[2].PropellerCount, 2);
+  for (int seat = 0; seat < 4; ++seat) {
+    EXPECT_GT(ModelDescs[seat].PropellerCount, 0) << seat;
+    EXPECT_GT(ModelDescs[seat].Propellers[0][6], 0.0) << "propeller scale of seat " << seat;
+  }
+  World->LoadTextures();
+  EXPECT_EQ(World->Mode, 0);
+  EXPECT_EQ(World->LoadProgress, 100.0f);
+  ASSERT_EQ(World->Textures.size(), static_cast<size_t>(BackgroundCount) + 19);
+  for (size_t i = 0; i < World->Textures.size(); ++i) EXPECT_NE(World->Textures[i], 0u) << "texture " << i;
+}

@@ -10,7 +10,8 @@ mkdir -p "$shots"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# 1. Defaults.
+# 1. Defaults. The game runs, as from its game folder, next to its data.
+ln -s "$(dirname "$game")/base" "$work/base"
 cd "$work"
 "$game" 2>"$work/stderr1" &
 pid=$!
@@ -29,6 +30,8 @@ awk -v m="$lit" 'BEGIN { exit !(m > 0.0005) }' || fail "the screen is black (lit
 sleep 2
 kill -0 $pid 2>/dev/null || fail "the game ended after a few seconds"
 kill $pid; wait $pid 2>/dev/null || true
+# The texture set loaded without a single message box.
+if xwininfo -root -tree | grep -q -E '"(BMP Unit|TGA Texture|TGA File Error)"'; then fail "a loader reported an error"; fi
 echo "ok: runs full screen at 640x480 (screenshot $shots/game-defaults.png)"
 
 # 2. Display modes the screen cannot take.

@@ -1,0 +1,29 @@
+// model_desc.h: an aircraft model's description file: propellers, flames, low-detail model, engine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+class IniFile;
+}
+
+// Where the game puts the propeller copies and exhaust flames of one seat's model. The counts are
+// capped at 10, what the record holds; a file asking for more gets the first ten.
+struct TModelDesc {
+  static constexpr int kMaxParts = 10;
+  int32_t PropellerCount = 0;
+  double Propellers[kMaxParts][7] = {};  // x, y, z, turns about x, y, z (degrees), scale
+  double BoostPiece[7] = {};             // one more propeller while the speed bonus lasts
+  int32_t FlameCount = 0;
+  double Flames[kMaxParts][5] = {};  // x, y, z, size, length (sprites before the graphics divide)
+  double BoostFlame[5] = {};         // one more flame while the speed bonus lasts
+};
+
+// Reads [Main] NUB/NUF, [BuHT] "11".."p7", [BuHTB] "1".."7" (only with propellers), [Fire] and
+// [FireB] (only with flames) into desc. A section that is not read leaves its values as they were.
+void ReadModelDescription(const platform::IniFile& file, TModelDesc& desc);
+// [Main] "Poor": the low-detail model's base name.
+std::string ReadPoorModelName(const platform::IniFile& file);
+// [Sound] "Engine": the engine sound's file name in base/sound/.
+std::string ReadEngineSoundName(const platform::IniFile& file);
