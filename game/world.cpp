@@ -2,13 +2,11 @@
 #include "game/world.h"
 
 #include <GL/gl.h>
-
-#include <cmath>
-
 #include <GL/glu.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 
 #include "assets/textures.h"
@@ -176,13 +174,24 @@ void TWorld::Frame() {
   PrevFrameStamp = FrameStamp;
   FrameStamp = static_cast<uint32_t>(PrevFrameStamp + (platform::TimeGetTime() - StartTime)) >> 1;
 
+  // The sky changes every 12000 ticks of play; above 100 frames a second it counts frames instead,
+  // so it then changes sooner. That is how the game has always paced it.
+  if (!MatchStopped) {
+    BackgroundClock += Dt > 1.0f ? static_cast<int32_t>(std::nearbyint(Dt)) : 1;
+    if (BackgroundClock >= 12000) {
+      BackgroundIndex = BackgroundIndex + 1 >= BackgroundCount ? 0 : BackgroundIndex + 1;
+      BackgroundClock = 0;
+    }
+  }
+
   ClearFrame();
   if (Mode == 3) {
     DrawLoadingScreen();
     PresentFrame(MainWindow);
     return;
   }
-  // The sky, ground, match and menus are drawn here once the world has them.
+  DrawBackground();
+  // The match, menu and about passes are drawn here once the world has them.
   DrawTitle();
   ApplyVerticalSync(VSync != 0);
   PresentFrame(MainWindow);
@@ -192,6 +201,73 @@ void TWorld::Frame() {
 static void EnterTextFrame(double far_plane) {
   glLoadIdentity();
   glOrtho(0.0, 800.0, 600.0, 0.0, 0.0, far_plane);
+}
+
+void TWorld::DrawBackground() const {
+  auto texture = [this](size_t index) { return index < Textures.size() ? Textures[index] : 0u; };
+  // Sky: one picture behind the whole plane.
+  glTranslatef(-4.7f, 3.5f, -5.0f);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, texture(10 + static_cast<size_t>(BackgroundIndex)));
+  glColor3f(1.0f, 1.0f, 1.0f);
+  glDisable(GL_LIGHTING);
+  glBegin(GL_QUADS);
+  glNormal3f(0.0f, 0.0f, 1.0f);
+  glTexCoord2f(0.0f, 0.0f);
+  glVertex3f(0.0f, 0.0f, 0.0f);
+  glTexCoord2f(0.0f, -1.0f);
+  glVertex3f(0.0f, -7.0f, 0.0f);
+  glTexCoord2f(1.0f, -1.0f);
+  glVertex3f(9.4f, -7.0f, 0.0f);
+  glTexCoord2f(1.0f, 0.0f);
+  glVertex3f(9.4f, 0.0f, 0.0f);
+  glEnd();
+
+  // Ground: a strip below the plane with its picture repeated 15 times.
+  glLoadIdentity();
+  glTranslatef(0.0f, -4.2f, -7.0f);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glBindTexture(GL_TEXTURE_2D, texture(0));
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  glBegin(GL_QUADS);
+  glNormal3f(0.0f, 1.0f, 0.0f);
+  glTexCoord2f(0.0f, 0.0f);
+  glVertex3f(-7.0f, 0.0f, 0.0f);
+  glTexCoord2f(0.0f, 1.0f);
+  glVertex3f(-7.0f, 0.0f, 1.0f);
+  glTexCoord2f(15.0f, 1.0f);
+  glVertex3f(7.0f, 0.0f, 1.0f);
+  glTexCoord2f(15.0f, 0.0f);
+  glVertex3f(7.0f, 0.0f, 0.0f);
+  glEnd();
+
+  // Ground lights: two rows of fourteen whose brightness runs in a wave along the rows.
+  glTranslatef(-5.9f, 0.0f, 0.3f);
+  glBindTexture(GL_TEXTURE_2D, texture(7));
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  auto light = [] {
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(-0.05f, -0.05f, 0.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(-0.05f, 0.05f, 0.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(0.05f, 0.05f, 0.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(0.05f, -0.05f, 0.0f);
+    glEnd();
+  };
+  for (int i = 0; i < 14; ++i) {
+    glColor4f(1.0f, 0.0f, 0.0f, std::sin(static_cast<float>(FrameStamp) / 1000.0f + static_cast<float>(i) / 2.0f));
+    light();
+    glTranslatef(0.0f, 0.0f, 0.4f);
+    light();
+    glTranslatef(0.93f, 0.0f, -0.4f);
+  }
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
 }
 
 void TWorld::DrawLoadingScreen() const {

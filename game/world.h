@@ -60,6 +60,8 @@ class TWorld {
   // Written once a second by the frame counter on the timer's thread.
   std::atomic<int32_t> FramesCounted{0};
   std::atomic<int32_t> Fps{0};
+  int32_t BackgroundIndex = 0;
+  int32_t BackgroundClock = 0;
   float BonusTimer = 0.0f;
   int32_t ItemCount = 0;
   int32_t DesktopWidth = 0;
@@ -80,6 +82,7 @@ class TWorld {
   std::array<std::array<platform::AudioSample, 10>, 4> EngineSounds{};
 
  private:
+  void DrawBackground() const;
   void DrawLoadingScreen() const;
   void DrawTitle() const;
   // Loads one texture into entry `index` and shows the bar at `progress`.

@@ -99,6 +99,25 @@ TEST_F(WorldFrameTest, TheStepIsOneTickPerHundredthOfASecondAtAnyFrameRate) {
   EXPECT_EQ(World->Suspended, 0);
 }
 
+TEST_F(WorldFrameTest, TheSkyChangesAfter12000TicksOfPlayOnly) {
+  BackgroundCount = 2;
+  RunFrames(100, 40);  // no match running: the sky clock stands
+  EXPECT_EQ(World->BackgroundClock, 0);
+  World->MatchStopped = 0;
+  RunFrames(10, 40);  // the step settles at 4 ticks
+  const int32_t settled = World->BackgroundClock;
+  RunFrames(100, 40);
+  EXPECT_EQ(World->BackgroundClock - settled, 400);
+  World->BackgroundClock = 11998;
+  RunFrames(1, 40);
+  EXPECT_EQ(World->BackgroundIndex, 1);
+  EXPECT_EQ(World->BackgroundClock, 0);
+  World->BackgroundClock = 11999;
+  RunFrames(1, 5);  // below one tick a frame still counts 1
+  EXPECT_EQ(World->BackgroundIndex, 0);  // wraps at the number of skies
+  BackgroundCount = 4;
+}
+
 TEST_F(WorldFrameTest, TheSmoothedStampTrailsByOneFrame) {
   RunFrames(60, 10);
   const uint32_t elapsed = now_ - StartTime;
