@@ -19,3 +19,5 @@ std::array<std::string, 4> BotNames;
 std::array<TModelDesc, 4> ModelDescs;
 int32_t BackgroundCount = 4;
 uint8_t UseMouse = 0;
+std::array<int32_t, 4> RankSeat{};
+std::array<int32_t, 4> RankFrags{};

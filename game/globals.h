@@ -31,6 +31,8 @@ extern std::array<std::string, 4> BotNames;                       // named by th
 extern std::array<TModelDesc, 4> ModelDescs;                      // each seat's model description
 extern int32_t BackgroundCount;                                   // sky pictures ("Bg")
 extern uint8_t UseMouse;                                          // the mouse flies the last human seat
+extern std::array<int32_t, 4> RankSeat;                           // the places: seat of each place
+extern std::array<int32_t, 4> RankFrags;                          // and its frags
 
 // The glyph lists of the game font start here (lists 1000 to 1255).
 constexpr uint32_t kGlyphBase = 1000;

@@ -150,6 +150,25 @@ void TWorld::LoadTextures() {
   platform::ShowCursor(true);
 }
 
+void TWorld::RankSeats() const {
+  const int32_t count = std::min<int32_t>(LastSeat + 1, static_cast<int32_t>(RankSeat.size()));
+  for (int32_t i = 0; i < count; ++i) {
+    RankSeat[i] = i;
+    RankFrags[i] = Seats[static_cast<size_t>(i)] ? Seats[static_cast<size_t>(i)]->Rec.Frags : 0;
+  }
+  // Neighbours are exchanged only for strictly more frags, which is what keeps ties in seat order.
+  for (bool exchanged = true; exchanged;) {
+    exchanged = false;
+    for (int32_t i = 0; i + 1 < count; ++i) {
+      if (RankFrags[i + 1] > RankFrags[i]) {
+        std::swap(RankFrags[i], RankFrags[i + 1]);
+        std::swap(RankSeat[i], RankSeat[i + 1]);
+        exchanged = true;
+      }
+    }
+  }
+}
+
 void FpsTick(void* world) {
   auto* w = static_cast<TWorld*>(world);
   w->Fps = w->FramesCounted.load();

@@ -38,6 +38,9 @@ class TWorld {
   void LoadTextures();
   // One frame; see world.cpp.
   void Frame();
+  // Orders seats 0 to LastSeat by frags, most first, into RankSeat and RankFrags; equal frags
+  // keep the lower seat first.
+  void RankSeats() const;
 
   std::vector<std::unique_ptr<TPlayer>> Seats;
   int32_t LastSeat = 0;

@@ -118,6 +118,32 @@ TEST_F(WorldFrameTest, TheSkyChangesAfter12000TicksOfPlayOnly) {
   BackgroundCount = 4;
 }
 
+TEST_F(WorldFrameTest, PlacesGoByFragsWithTiesInSeatOrder) {
+  struct Case {
+    std::vector<int32_t> frags;
+    std::vector<int32_t> seats;
+  };
+  const Case cases[] = {
+      {{3, 7, 5, 7}, {1, 3, 2, 0}},
+      {{0, 0, 0}, {0, 1, 2}},
+      {{-3, 2}, {1, 0}},
+      {{9}, {0}},
+  };
+  for (const Case& c : cases) {
+    World->LastSeat = static_cast<int32_t>(c.frags.size()) - 1;
+    World->Seats.clear();
+    for (size_t i = 0; i < c.frags.size(); ++i) {
+      World->Seats.push_back(std::make_unique<TPlayer>(1, 0.0f, -3.0f, 0.0f, 0.0f, 0xFF, static_cast<int32_t>(i)));
+      World->Seats.back()->Rec.Frags = c.frags[i];
+    }
+    World->RankSeats();
+    for (size_t place = 0; place < c.seats.size(); ++place) {
+      EXPECT_EQ(RankSeat[place], c.seats[place]) << "place " << place;
+      EXPECT_EQ(RankFrags[place], c.frags[static_cast<size_t>(c.seats[place])]) << "place " << place;
+    }
+  }
+}
+
 TEST_F(WorldFrameTest, TheSmoothedStampTrailsByOneFrame) {
   RunFrames(60, 10);
   const uint32_t elapsed = now_ - StartTime;
