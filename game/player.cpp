@@ -1,8 +1,13 @@
-// player.cpp: creating an aircraft and putting it back at its start.
+// player.cpp: creating an aircraft, its pitch controls, and its per-frame update.
 #include "game/player.h"
 
 #include <cstddef>
 #include <cstring>
+
+#include "game/arith.h"
+#include "game/globals.h"
+#include "game/sound.h"
+#include "game/world.h"
 
 namespace {
 
@@ -60,4 +65,193 @@ void TPlayer::Reset(bool full) {
   std::memset(Rec.BonusTimers, 0, sizeof Rec.BonusTimers);
   Rec.RequestedWeapon = -1;
   Rec.Weapon = KX_WEAPON_GUN;
+}
+
+// --- Flight -----------------------------------------------------------------------------------
+
+void TPlayer::StartEngineIfOff() {
+  if (Rec.EngineOn == 0) {
+    const int32_t pan = kx::Round(static_cast<double>(Rec.X) * 20.0);
+    Rec.EngineChannel = Sound->Play(0, true, World->EngineSounds[static_cast<size_t>(Rec.Seat & 3)], pan);
+  }
+  Rec.EngineOn = 1;
+  Rec.PrevAngle = Rec.Angle;
+}
+
+void TPlayer::AfterPitch(bool reversed, int32_t turn) {
+  pitched_this_frame_ = true;
+  turn_kept_ = !reversed;
+  Rec.LastTurn = turn;
+  Rec.Landed = 0;
+  if (Rec.Angle > 360.0f) Rec.Angle -= 360.0f;
+  if (Rec.Angle < 0.0f) Rec.Angle += 360.0f;
+}
+
+void TPlayer::PitchUp(float strength) {
+  StartEngineIfOff();
+  const float dt = World->Dt;
+  Rec.Angle += dt * Rec.Direction * Rec.Speed * strength / 0.03f + Rec.TurnBoost * Rec.Direction * dt;
+  if (Rec.TurnBoost >= -5.0f && Rec.TurnBoost < 5.0f) Rec.TurnBoost += 0.01f * dt * Rec.Speed * strength / 0.03f;
+  // Turning through straight down stops there, so a held control cannot spin the nose round.
+  if ((Rec.Angle > 270.0f && Rec.PrevAngle <= 270.0f && Rec.Direction < 0.0f) ||
+      (Rec.Angle < 270.0f && Rec.PrevAngle >= 270.0f && Rec.Direction > 0.0f)) {
+    Rec.Angle = 270.0f;
+  }
+  AfterPitch(Rec.LastTurn == 2, 1);
+}
+
+void TPlayer::PitchDown(float strength) {
+  StartEngineIfOff();
+  const float dt = World->Dt;
+  Rec.Angle -= dt * Rec.Direction * Rec.Speed * strength / 0.03f + Rec.TurnBoost * Rec.Direction * dt;
+  if (Rec.TurnBoost >= -5.0f && Rec.TurnBoost < 5.0f) Rec.TurnBoost += 0.01f * dt * Rec.Speed * strength / 0.03f;
+  if ((Rec.Angle < 270.0f && Rec.PrevAngle >= 270.0f && Rec.Direction < 0.0f) ||
+      (Rec.Angle > 270.0f && Rec.PrevAngle <= 270.0f && Rec.Direction > 0.0f)) {
+    Rec.Angle = 270.0f;
+  }
+  AfterPitch(Rec.LastTurn == 1, 2);
+}
+
+void TPlayer::EndPitchInput() {
+  if (!pitched_this_frame_ || !turn_kept_ || Rec.Dead) Rec.TurnBoost = 0.0f;
+  pitched_this_frame_ = false;
+  turn_kept_ = false;
+}
+
+void TPlayer::RespawnIfDue() {
+  if (Rec.DeathTimer < 300) return;
+  if (Rec.KeepDamage) {
+    // A collision that left lives: the aircraft comes back as damaged as it was.
+    Rec.KeepDamage = 0;
+    Reset(false);
+  } else {
+    Rec.Lives = kStartLives;
+    std::memset(Rec.Projectiles, 0xFF, sizeof Rec.Projectiles);
+    Rec.ProjectileCount = 0;
+    Reset(true);
+    Rec.DebrisLast = -1;
+  }
+}
+
+void TPlayer::Update() {
+  TWorld& world = *World;
+  const float dt = world.Dt;
+  if (!world.MatchStopped) {
+    if (Rec.Landed) {
+      Rec.RepairTimer += kx::Round(dt);
+    } else {
+      Rec.RepairTimer = 0;
+    }
+    world.UpdateContacts();
+    if (Rec.RepairTimer >= 300) {
+      Rec.RepairTimer -= 300;
+      if (Rec.Landed && Rec.Lives < 8) {
+        ++Rec.Lives;
+        if (Rec.DebrisLast >= 0 && Rec.DebrisLast < KX_DEBRIS_CAPACITY) Rec.Debris[Rec.DebrisLast].Part = -1;
+        Rec.DebrisLast = 8 - Rec.Lives;
+      }
+    }
+    Rec.X += Rec.VX * dt;
+    Rec.Y += Rec.VY * dt;
+    if (Rec.Lives < 3 && Rec.SmokeTimer <= 0) {
+      AddProjectile(KX_PROJECTILE_PARTICLE, 0, Rec.Angle + 180.0f, 0, Rec.X, Rec.Y, 0.0f);
+      Rec.SmokeTimer += world.Graphics == 0 ? 100 : 5;
+    }
+
+    // Projectiles move in whole ticks, each followed by a hit test, so that a fast bullet cannot
+    // pass through an aircraft during a long frame; the remainder (negative when the step was
+    // rounded up) comes last.
+    const int32_t whole_ticks = kx::Round(dt);
+    float remainder = dt;
+    for (int32_t n = 0; n < whole_ticks; ++n) {
+      StepProjectiles(1.0f, false);
+      for (int32_t k = 0; k <= world.LastSeat; ++k) {
+        if (k != Rec.Seat) CheckHits(k);
+      }
+      remainder -= 1.0f;
+    }
+    StepProjectiles(remainder, true);
+    for (int32_t k = 0; k <= world.LastSeat; ++k) {
+      if (k != Rec.Seat) CheckHits(k);
+    }
+
+    if (Rec.ProtectTimer > 0) {
+      Rec.ProtectTimer = kx::Round(static_cast<double>(Rec.ProtectTimer) - dt);
+      if (Rec.ProtectTimer < 0) Rec.ProtectTimer = 0;
+    }
+    Rec.SmokeTimer -= kx::Round(dt);
+    if (Rec.SmokeTimer < 0) Rec.SmokeTimer = 0;
+
+    for (int32_t i = 0; i <= Rec.DebrisLast && i < KX_DEBRIS_CAPACITY; ++i) {
+      TDebris& d = Rec.Debris[i];
+      if (d.Y < -3.0f) {
+        d.Y = -3.01f;  // it lies on the ground
+      } else {
+        d.X += d.VX * dt;
+        d.Y += d.VY * dt;
+        d.VY -= 0.0007f * dt;
+        d.Spin += 1.0f * dt;
+      }
+    }
+
+    if (!Rec.Dead) {
+      Rec.VX = static_cast<float>(kx::CosDegrees(Rec.Angle) * Rec.Speed);
+      Rec.VY = static_cast<float>(kx::SinDegrees(Rec.Angle) * Rec.Speed) - Rec.Sink;
+      // Diving accelerates faster.
+      const float a = Rec.VY >= 0.0f ? 0.0001f : 0.0001f - 0.01f * Rec.VY;
+      const float bonus = Rec.BonusTimers[KX_BONUS_SPEED] > 0 ? 0.02f : 0.0f;
+      if (Rec.Lives >= 3) {
+        if (Rec.EngineOn && Rec.Speed < 0.03f + bonus) Rec.Speed += a * dt;
+        if (Rec.Speed >= 0.03f + bonus) Rec.Speed -= 0.001f;
+      } else {
+        // A badly damaged aircraft cannot reach full speed: 0.01 per life left.
+        const float top = static_cast<float>(Rec.Lives) * 0.01f + bonus;
+        if (Rec.Speed > top) Rec.Speed = top;
+        if (Rec.EngineOn && Rec.Speed < top) Rec.Speed += a * dt;
+      }
+      if (!Rec.EngineOn) Rec.Speed -= kx::Sign(Rec.Speed) * 0.0001f;
+    } else {
+      Rec.VY -= 0.001f * dt;
+      Rec.VX = 0.0f;
+      Rec.DeathTimer += kx::Round(dt);
+      RespawnIfDue();
+    }
+
+    Rec.FireCooldown -= dt;
+    if (Rec.FireCooldown < 0.0f) {
+      Rec.FireCooldown = 0.0f;
+      if (Rec.RequestedWeapon == -2) Rec.RequestedWeapon = -1;
+    }
+    if (Rec.FireCooldown == 0.0f && Rec.RequestedWeapon >= 0 && Rec.RequestedWeapon < KX_WEAPON_COUNT &&
+        Rec.RequestedWeapon != Rec.Weapon) {
+      Sound->PlayEffect(kSoundWeaponChanged, Rec.X);
+      Rec.Weapon = Rec.RequestedWeapon;
+      Rec.FireCooldown = 20.0f;
+      Rec.RequestedWeapon = -2;
+    }
+
+    if (Rec.X > 4.5f) Rec.X -= 9.0f;
+    if (Rec.X < -4.5f) Rec.X += 9.0f;
+    // Below the ground: the next contact pass decides between a landing and a crash.
+    if (Rec.Y < -3.0f) Rec.Y = -3.01f;
+
+    if (Rec.Sink > 0.0f) {
+      Rec.Sink -= 0.0001f * dt;
+      if (Rec.Sink < 0.0f) Rec.Sink = 0.0f;
+    }
+    for (int32_t& timer : Rec.BonusTimers) {
+      timer -= kx::Round(dt);
+      if (timer < 0) timer = 0;
+    }
+    UpdateProjectileTimers();
+    if (Rec.RapidFireTimer > 0.0f) {
+      Rec.RapidFireTimer -= dt;
+      if (Rec.RapidFireTimer <= 0.0f) {
+        Rec.FireInterval = 20;
+        Rec.HitStreak = 0;
+      }
+    }
+  }
+  Draw();
+  if (Rec.EngineOn) Sound->SetPan(Rec.EngineChannel, kx::PanAt(Rec.X));
 }

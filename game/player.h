@@ -1,4 +1,7 @@
 // player.h: one aircraft of a match, its whole state held in the plug-in record.
+//
+// The aircraft works on the one world (the program-wide `World`): its frame step, its flags and
+// the other seats. Everything here runs on the main thread.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +26,63 @@ class TPlayer {
 
   bool IsBot() const { return Rec.IsBot != 0; }
 
-  // The record is the aircraft's only data: input mapping and the HUD read and write it directly,
-  // and a plug-in receives it byte for byte.
+  // One frame of this aircraft: timers, contacts, projectiles, flight or the falling wreck,
+  // weapon change, limits; then its drawing. While the match is stopped only the drawing runs.
+  void Update();
+  // Drawing of the aircraft and its projectiles. Drawing belongs to the frame's state: it draws
+  // random numbers for the flames and turns the propeller, so headless runs keep it too.
+  void Draw();
+
+  // The two pitch controls, strength 0..1 (1 for a key). The first one used after a spawn starts
+  // the engine. Called only for a living aircraft of a running match, at most once each per frame,
+  // PitchUp first; EndPitchInput then closes the frame's input for this seat, also when no pitch
+  // control was used and when the aircraft is a wreck.
+  void PitchUp(float strength);
+  void PitchDown(float strength);
+  // The extra turn rate survives into the next frame only when this frame's last pitch control
+  // kept turning the way the one before it did; no control, a reversal or a wreck resets it.
+  void EndPitchInput();
+
+  // Weapon controls, each frame while held, in this order: fire, next weapon, select weapon n.
+  void FireWeapon();
+  void NextWeapon();
+  void SelectWeapon(int32_t weapon);
+
+  // Appends one entry to the projectile list (five for a sword); a full list drops it silently.
+  void AddProjectile(int32_t type, int32_t kind, float angle, int32_t color, float x, float y,
+                     float z);
+  // Deletes entry `index`: the later entries move down by one and the vacated last slot keeps its
+  // stale bytes.
+  void RemoveProjectile(int32_t index);
+  // Moves every entry by `step` ticks and removes those that leave the field. Sword segments act
+  // only in the remainder step of a frame.
+  void StepProjectiles(float step, bool remainder_step);
+  // Trails, flight times and particle lives; run once per frame.
+  void UpdateProjectileTimers();
+
+  // This aircraft's projectiles against the aircraft of seat `seat` (never its own).
+  void CheckHits(int32_t seat);
+
+  // Shared bookkeeping of the hit rules. The aircraft has just been lowered to `Lives` (0..8):
+  // the part that number stands for breaks off and starts falling.
+  void BreakOffPart();
+  // A hit scored by this aircraft towards its next rapid-fire level.
+  void CountHit();
+  // True while one of this aircraft's mines lies in the field.
+  bool MineLaid() const;
+
+  // The record is the aircraft's only game state: input mapping and the HUD read and write it
+  // directly, and a plug-in receives it byte for byte.
   TPlayerRecord Rec;
+
+ private:
+  // Which way the pitch controls of the current frame went: set by PitchUp/PitchDown, read and
+  // cleared by EndPitchInput.
+  bool pitched_this_frame_ = false;
+  bool turn_kept_ = false;
+
+  void StartEngineIfOff();
+  void AfterPitch(bool reversed, int32_t turn);
+  void DetonateMine(int32_t index);
+  void RespawnIfDue();
 };

@@ -40,6 +40,11 @@ int TSound::Play(int index, bool loop, std::span<const platform::AudioSample> li
   return slot;
 }
 
+void TSound::PlayEffect(SoundEffect effect, float x) {
+  // Trunc(x * 20): -90 to 90 across the plane.
+  Play(effect, false, Samples, static_cast<int>(static_cast<double>(x) * 20.0));
+}
+
 void TSound::SetPan(int slot, int pan) {
   if (slot < 0 || slot >= kChannelSlots) return;
   if (platform::AudioChannelIsActive(Channels[slot])) platform::AudioSetChannelAttributes(Channels[slot], -1, pan);

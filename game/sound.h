@@ -8,6 +8,18 @@
 
 #include "platform/audio.h"
 
+// The effect samples by their index in TSound::Samples ("<index + 1>.wav").
+enum SoundEffect : int {
+  kSoundGunShot = 1,
+  kSoundExplosion = 2,  // missile hit, mine detonation, collision, crash
+  kSoundWeaponChanged = 3,
+  kSoundRocketLaunched = 4,
+  kSoundSword = 5,
+  kSoundMineLaid = 6,
+  kSoundRefused = 7,  // the weapon cannot be changed
+  kSoundBonus = 8,
+};
+
 // One object for the whole run (the program-wide `Sound`). Looping sounds are named by their slot
 // in `Channels`; one-shot effects keep no slot. Without an output device every operation still
 // runs and nothing sounds; nothing here ever shows a message.
@@ -36,6 +48,8 @@ class TSound {
   // and that slot number is returned; a one-shot returns the first free slot but leaves it free.
   // With every slot taken a one-shot still plays, a looping sound does not, and -1 is returned.
   int Play(int index, bool loop, std::span<const platform::AudioSample> list, int pan);
+  // Plays one of the effects once, panned at horizontal position x of the plane.
+  void PlayEffect(SoundEffect effect, float x);
   // Moves the pan of the looping sound in `slot`, if it still plays.
   void SetPan(int slot, int pan);
   // Stops the sound in `slot` and frees the slot.

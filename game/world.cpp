@@ -1,4 +1,4 @@
-// world.cpp: world construction and the frame driver, as far as the game has them today.
+// world.cpp: world construction, the texture set and the frame driver.
 #include "game/world.h"
 
 #include <GL/gl.h>
@@ -86,7 +86,7 @@ TWorld::TWorld(int32_t last_seat, int32_t last_bot) {
   CanContinue = 0;
   MatchStopped = 1;
   Mode = 3;
-  // The cloud layer is created here once the game has one.
+  Clouds = TClouds();
   SetRandomSeed(SeedFromCurrentUtcTime());
   for (auto& model : AircraftModels) model = std::make_unique<T3DModel>();
   StartTime = platform::TimeGetTime();
@@ -210,10 +210,55 @@ void TWorld::Frame() {
     return;
   }
   DrawBackground();
-  // The match, menu and about passes are drawn here once the world has them.
-  DrawTitle();
+  if (Mode == 1) {
+    GamePass();
+  } else {
+    // The menu and about screens are drawn here once the world has them.
+    DrawTitle();
+  }
   ApplyVerticalSync(VSync != 0);
   PresentFrame(MainWindow);
+  ProcessInput();
+}
+
+void TWorld::GamePass() {
+  glEnable(GL_LIGHTING);
+  for (auto& row : BotKeys) row.fill(0);
+  // One key record per frame: a plug-in that leaves a byte alone passes on the previous bot
+  // seat's value.
+  TKeyRecord bot_keys{};
+  for (int32_t s = 0; s <= LastSeat; ++s) {
+    TPlayer* player = Seats[static_cast<size_t>(s)].get();
+    if (!player) continue;
+    player->Update();
+    if (player->IsBot() && BotProcessAI) {
+      BotProcessAI(&bot_keys);
+      const int32_t slot = s - HumanCount;
+      if (slot >= 0 && slot < static_cast<int32_t>(BotKeys.size())) {
+        std::copy(std::begin(bot_keys.Keys), std::end(bot_keys.Keys), BotKeys[static_cast<size_t>(slot)].begin());
+      }
+    }
+  }
+  if (!MatchStopped) {
+    if (Clouds.Count < (Graphics == 0 ? 2 : 7)) Clouds.AddCloud();
+    Clouds.Move(Dt);
+    if (TimeLeft > 0.0f) {
+      TimeLeft -= Dt;
+      if (TimeLeft <= 0.0f) {
+        TimeLeft = 0.0f;
+        EndMatch();
+      }
+    }
+    PlaceBonus();
+  }
+  const GLuint cloud_pictures[2] = {Textures.size() > 8 ? Textures[8] : 0u, Textures.size() > 9 ? Textures[9] : 0u};
+  Clouds.Draw(cloud_pictures);
+  glEnable(GL_LIGHTING);
+  DrawItems();
+  glDisable(GL_LIGHTING);
+  // The HUD is drawn here once the world has it.
+  ++FramesCounted;
+  glEnable(GL_LIGHTING);
 }
 
 // Text is placed in an 800 x 600 frame laid over the perspective view, whatever the resolution.

@@ -1,9 +1,8 @@
 // world.h: the one world object that owns a run of the game.
 //
-// The world grows with the game: it reads the settings and the model descriptions, owns the
-// rendering context, the game font, the sound samples and the texture set, keeps the frame clock
-// and decides suspension. The match passes (aircraft, clouds, bonuses, menus and HUD) arrive with
-// the modules that draw and simulate them; until then Frame shows the loading screen or a title.
+// The world reads the settings and the model descriptions, owns the rendering context, the game
+// font, the sound samples and the texture set, keeps the frame clock, decides suspension, and runs
+// the match: the seats, the bonuses on the ground, the clouds, the contact pass and the controls.
 #pragma once
 
 #include <GL/gl.h>
@@ -15,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "game/clouds.h"
 #include "game/player.h"
+#include "kestrix_bot.h"
 #include "platform/audio.h"
 #include "platform/joystick.h"
 
@@ -38,6 +39,22 @@ class TWorld {
   void LoadTextures();
   // One frame; see world.cpp.
   void Frame();
+  // Starts a match with HumanCount human and BotCount bot seats: the aircraft models for the
+  // graphics level, the seats at their starts, the bot plug-ins, the limits; the screen goes to play.
+  void NewMatch();
+  // Ends the match as it stands: the aircraft freeze and the HUD shows the places.
+  void EndMatch();
+  // The contact pass over all seats: bonus pickup, collisions, ground and ceiling, then the death
+  // step that turns the aircraft killed so far into wrecks.
+  void UpdateContacts();
+  // Removes bonus `index`; the later ones move forward, keeping their order.
+  void RemoveItem(int32_t index);
+  // Reads the controls at the end of a frame: Esc, the volume keys, the joystick or the mouse as a
+  // joystick, the bot keys, and per seat the pitch and weapon controls.
+  void ProcessInput();
+  // One seat's part of ProcessInput: `pressed` holds its nine controls in binding order; `stick`
+  // is true for the last human seat while the joystick (or the mouse as one) is active.
+  void ApplySeatControls(int32_t seat, const std::array<bool, 9>& pressed, bool stick);
   // Orders seats 0 to LastSeat by frags, most first, into RankSeat and RankFrags; equal frags
   // keep the lower seat first.
   void RankSeats() const;
@@ -50,6 +67,7 @@ class TWorld {
   uint8_t QuitChosen = 0;
   uint8_t MatchStopped = 1;
   uint8_t Suspended = 0;
+  int32_t BeamSegment = -1;
   platform::JoyPosition Joy;
   uint8_t Mode = 3;  // 0 menu, 1 game, 2 about, 3 loading
   std::string Resolution;
@@ -66,6 +84,7 @@ class TWorld {
   int32_t BackgroundIndex = 0;
   int32_t BackgroundClock = 0;
   float BonusTimer = 0.0f;
+  std::array<TItemRecord, KX_ITEM_CAPACITY> Items{};
   int32_t ItemCount = 0;
   int32_t DesktopWidth = 0;
   int32_t DesktopHeight = 0;
@@ -77,6 +96,13 @@ class TWorld {
   int32_t TimeLimitSetting = 0;
   uint8_t ShowFps = 0;
   std::array<std::array<uint8_t, 9>, 4> Keys{};
+  std::array<std::array<uint8_t, 9>, 4> BotKeys{};  // per bot slot, the keys of the last frame
+  uint8_t StickActive = 0;
+  uint8_t XButtonHeld = 0;
+  int32_t HotItem = 0;
+  TClouds Clouds;
+  // The first bot library's ProcessAI; null while no plug-in drives the bot seats.
+  TProcessAIProc BotProcessAI = nullptr;
   uint8_t ShowPlaces = 0;
   std::array<std::string, 4> ModelNames;
   std::array<std::string, 4> PoorModelNames;
@@ -88,6 +114,13 @@ class TWorld {
   void DrawBackground() const;
   void DrawLoadingScreen() const;
   void DrawTitle() const;
+  void GamePass();
+  // Counts the bonus timer down and places a bonus when it runs out.
+  void PlaceBonus();
+  // Draws, turns and ages the bonuses on the ground, last first.
+  void DrawItems();
+  // Loads the bot plug-ins for a new match and returns how many were accepted.
+  int32_t LoadBotLibraries();
   // Loads one texture into entry `index` and shows the bar at `progress`.
   void LoadOne(const std::string& file, size_t index, uint8_t alpha_threshold, float progress);
 

@@ -1,6 +1,9 @@
 // keyboard.cpp: SDL's key state translated, through one table, into Windows virtual-key codes.
 #include "platform/keyboard.h"
 
+#include <functional>
+#include <utility>
+
 #include <SDL.h>
 
 namespace platform {
@@ -117,7 +120,18 @@ KeyboardSnapshot SnapshotFromScancodes(const uint8_t* state, int count, KeyLayou
   return snapshot;
 }
 
+namespace {
+std::function<void(KeyboardSnapshot&)> g_keyboard_source;
+}  // namespace
+
+void SetKeyboardSource(std::function<void(KeyboardSnapshot&)> source) { g_keyboard_source = std::move(source); }
+
 void ReadKeyboardSnapshot(KeyboardSnapshot& out) {
+  if (g_keyboard_source) {
+    out.fill(0);
+    g_keyboard_source(out);
+    return;
+  }
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);
   out = SnapshotFromScancodes(state, count, &CurrentLayoutKey);

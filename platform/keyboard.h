@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -22,6 +23,10 @@ int CurrentLayoutKey(int scancode);
 // Fills `out` from SDL's key state through the current layout. It pumps no events: the window's
 // event loop keeps that state current, and reading it here twice in one frame gives the same bytes.
 void ReadKeyboardSnapshot(KeyboardSnapshot& out);
+
+// Tests substitute the keyboard to press keys frame by frame: the source fills a cleared snapshot.
+// An empty function restores the real keyboard.
+void SetKeyboardSource(std::function<void(KeyboardSnapshot&)> source);
 
 // The work of ReadKeyboardSnapshot without a keyboard: `state` holds `count` bytes indexed by
 // scancode, non-zero for a key that is down. Letter and digit keys take their code from the
