@@ -49,6 +49,10 @@ class TWorld {
   void UpdateContacts();
   // Removes bonus `index`; the later ones move forward, keeping their order.
   void RemoveItem(int32_t index);
+  // Counts the bonus timer down by the frame step and places a bonus when it runs out.
+  void PlaceBonus();
+  // Draws, turns and ages the bonuses on the ground, last first.
+  void DrawItems();
   // Reads the controls at the end of a frame: Esc, the volume keys, the joystick or the mouse as a
   // joystick, the bot keys, and per seat the pitch and weapon controls.
   void ProcessInput();
@@ -115,10 +119,6 @@ class TWorld {
   void DrawLoadingScreen() const;
   void DrawTitle() const;
   void GamePass();
-  // Counts the bonus timer down and places a bonus when it runs out.
-  void PlaceBonus();
-  // Draws, turns and ages the bonuses on the ground, last first.
-  void DrawItems();
   // Loads the bot plug-ins for a new match and returns how many were accepted.
   int32_t LoadBotLibraries();
   // Loads one texture into entry `index` and shows the bar at `progress`.

@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <deque>
+#include <functional>
+#include <utility>
 
 #include "platform/keyboard.h"
 #include "platform/sdl_window.h"
@@ -155,7 +157,14 @@ void SetCursorPos(Window* window, int x, int y) {
 
 void ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
+namespace {
+std::function<bool(const Window*)> g_foreground_source;
+}  // namespace
+
+void SetForegroundSource(std::function<bool(const Window*)> source) { g_foreground_source = std::move(source); }
+
 bool IsForeground(const Window* window) {
+  if (g_foreground_source) return g_foreground_source(window);
   return window && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 

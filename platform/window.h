@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -73,6 +74,9 @@ void ShowCursor(bool show);
 
 // True when the window has the keyboard focus, which is what "in the foreground" means here.
 bool IsForeground(const Window* window);
+// Windows of headless tests never get the focus: a test that plays a match says which window is
+// in front instead. An empty function restores the real answer.
+void SetForegroundSource(std::function<bool(const Window*)> source);
 void MinimizeWindow(Window* window);
 // Moves and sizes the window and keeps it above the others. Does nothing that the window already
 // is, so a size event caused by it is not followed by another.

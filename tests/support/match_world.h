@@ -1,0 +1,34 @@
+// match_world.h: a whole game world in a test or benchmark process, stepped frame by frame with a
+// substituted clock, keyboard and foreground, in a temporary working directory holding the game's
+// data and a settings file of the caller's choosing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/keyboard.h"
+
+class MatchWorld {
+ public:
+  // Opens the window and builds the world (the world's constructor needs a GL context: the
+  // process runs with SDL's offscreen driver). `base_dir` is linked in as base/. Returns false,
+  // with a reason in `error`, when something is missing.
+  bool Open(const std::string& settings_text, const std::filesystem::path& base_dir);
+  ~MatchWorld();
+
+  // Starts a match with these seat counts, the random generator at `seed`.
+  void StartMatch(int32_t humans, int32_t bots, uint32_t seed);
+  // One frame `milliseconds` after the last, with these virtual-key codes held.
+  void Frame(uint32_t milliseconds, const std::set<uint8_t>& held = {});
+
+  std::string error;
+  uint32_t now = 5000000;
+
+ private:
+  std::set<uint8_t> held_;
+  std::filesystem::path dir_, old_cwd_;
+  bool opened_ = false;
+};
