@@ -229,7 +229,9 @@ TEST(ScriptedMatch, RunsToTheFragLimitTheSameWayEveryTime) {
     EXPECT_EQ(std::memcmp(&first.records[s], &second.records[s], sizeof(TPlayerRecord)), 0) << "seat " << s;
   }
   ASSERT_EQ(second.items.size(), first.items.size());
-  EXPECT_EQ(std::memcmp(first.items.data(), second.items.data(), first.items.size() * sizeof(TItemRecord)), 0);
+  for (size_t i = 0; i < first.items.size(); ++i) {
+    EXPECT_EQ(std::memcmp(&first.items[i], &second.items[i], sizeof(TItemRecord)), 0) << "item " << i;
+  }
 
   // The seed matters: another one has changed the records well before the end.
   const MatchResult other = PlayScriptedMatch(4243, 3000);
