@@ -24,11 +24,13 @@ constexpr int32_t kTrail = 2;
 
 bool OutsideField(const TProjectile& p) { return p.X < -5.0f || p.X > 5.0f || p.Y < -4.0f || p.Y > 4.0f; }
 
-// Turns `p` by `degrees` toward the point (x, y), whichever way round is shorter.
-void SteerToward(TProjectile& p, float x, float y, float degrees) {
-  const float t = static_cast<float>(std::atan2(static_cast<double>(p.Y) - y, static_cast<double>(p.X) - x) /
-                                     kx::kDegreesToRadians) + 180.0f;
-  if ((t > p.Angle && t - p.Angle < 180.0f) || (t < p.Angle && p.Angle - t > 180.0f)) {
+// Turns `p` by `degrees` toward the point (x, y): counterclockwise when the point lies less than
+// half a turn counterclockwise of the heading (cos_a, sin_a), otherwise clockwise, also when it
+// lies dead ahead or dead behind. The side comes from the sign of the cross product, which says
+// the same as comparing the two directions in degrees without the cost of an arc tangent.
+void SteerToward(TProjectile& p, double cos_a, double sin_a, float x, float y, float degrees) {
+  const double cross = cos_a * (static_cast<double>(y) - p.Y) - sin_a * (static_cast<double>(x) - p.X);
+  if (cross > 0.0) {
     p.Angle += degrees;
   } else {
     p.Angle -= degrees;
@@ -259,11 +261,13 @@ void TPlayer::StepProjectiles(float step, bool remainder_step) {
       case KX_PROJECTILE_PARTICLE:
         if (p.Kind == kSpark) {
           // A spark flies out, then turns back toward its aircraft and vanishes at the destination.
-          p.VX += static_cast<float>(kx::CosDegrees(p.Angle) * 0.0005 * step);
-          p.VY += static_cast<float>(kx::SinDegrees(p.Angle) * 0.0005 * step);
+          const double c = kx::CosDegrees(p.Angle);
+          const double s = kx::SinDegrees(p.Angle);
+          p.VX += static_cast<float>(c * 0.0005 * step);
+          p.VY += static_cast<float>(s * 0.0005 * step);
           p.X += p.VX * step;
           p.Y += p.VY * step;
-          SteerToward(p, Rec.X, Rec.Y, kSteerDegreesPerTick * step);
+          SteerToward(p, c, s, Rec.X, Rec.Y, kSteerDegreesPerTick * step);
           ApplyEdgeRules(p);
           if (std::fabs(p.X - Rec.TeleportX) < 0.2f && std::fabs(p.Y - Rec.TeleportY) < 0.2f) p.X = 10.0f;
         } else {
@@ -275,21 +279,26 @@ void TPlayer::StepProjectiles(float step, bool remainder_step) {
       case KX_PROJECTILE_MISSILE:
         if (p.Timer == 0.0f) {
           // The nearest other aircraft within 10 units; with none, seat 0, which may be the owner.
+          // Distances compared squared: the same order without the roots.
           int32_t target = 0;
-          double nearest = 10.0;
+          double nearest = 10.0 * 10.0;
           for (int32_t s = 0; s <= world.LastSeat; ++s) {
             if (s == Rec.Seat) continue;
             const TPlayerRecord& other = world.Seats[static_cast<size_t>(s)]->Rec;
-            const double d = std::hypot(static_cast<double>(other.X) - p.X, static_cast<double>(other.Y) - p.Y);
-            if (d < nearest) {
-              nearest = d;
+            const double dx = static_cast<double>(other.X) - p.X;
+            const double dy = static_cast<double>(other.Y) - p.Y;
+            const double d2 = dx * dx + dy * dy;
+            if (d2 < nearest) {
+              nearest = d2;
               target = s;
             }
           }
-          p.X += static_cast<float>(kx::CosDegrees(p.Angle) * kMissileSpeed * step);
-          p.Y += static_cast<float>(kx::SinDegrees(p.Angle) * kMissileSpeed * step);
+          const double c = kx::CosDegrees(p.Angle);
+          const double s = kx::SinDegrees(p.Angle);
+          p.X += static_cast<float>(c * kMissileSpeed * step);
+          p.Y += static_cast<float>(s * kMissileSpeed * step);
           const TPlayerRecord& t = world.Seats[static_cast<size_t>(target)]->Rec;
-          SteerToward(p, t.X, t.Y, kSteerDegreesPerTick * step);
+          SteerToward(p, c, s, t.X, t.Y, kSteerDegreesPerTick * step);
           ApplyEdgeRules(p);
         }
         break;
