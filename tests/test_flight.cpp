@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "assets/unit3ds.h"
+#include "tools/writer_3ds.h"
 #include "tests/match_fixture.h"
 
 namespace {
@@ -287,6 +290,38 @@ TEST_F(FlightTest, AWreckFallsAndRespawnsAfter300Ticks) {
       EXPECT_EQ(r.Projectiles[0].Type, -1);
     }
   }
+}
+
+TEST_F(FlightTest, AModelOfMoreThan18ObjectsFallsApartWithinTheTwentyRecords) {
+  tools3ds::Scene3ds scene;
+  for (int n = 0; n < 25; ++n) {
+    tools3ds::Mesh3ds mesh;
+    mesh.name = "Part" + std::to_string(n);
+    const float x = static_cast<float>(n) * 0.01f;
+    mesh.vertices = {{x, 0.0f, 0.0f}, {x + 0.01f, 0.0f, 0.0f}, {x, 0.01f, 0.0f}};
+    mesh.faces = {{0, 1, 2}};
+    scene.entries.push_back(mesh);
+  }
+  const auto path = std::filesystem::current_path() / "many.3ds";
+  ASSERT_TRUE(tools3ds::Write3dsFile(path, scene));
+  ASSERT_TRUE(AircraftModels[1]->LoadFromFile(path.string()));
+  ASSERT_EQ(AircraftModels[1]->ObjectCount(), 25);
+
+  Fly(1, 1.0f, 1.0f, 180.0f, 0.03f);
+  TPlayerRecord& r = Rec(1);
+  r.Lives = 0;
+  r.Dying = 1;
+  const int32_t channel = r.EngineChannel;
+  World->UpdateContacts();
+  ASSERT_EQ(r.Dead, 1);
+  EXPECT_EQ(r.DebrisLast, 19);
+  for (int m = 0; m <= 19; ++m) EXPECT_EQ(r.Debris[m].Part, m);
+  // The words after the records are untouched.
+  EXPECT_EQ(r.Reserved48700, 0);
+  EXPECT_EQ(r.EngineChannel, channel);
+  for (int tick = 0; tick < 300; ++tick) Seat(1).Update();
+  EXPECT_EQ(r.Dead, 0);
+  EXPECT_EQ(r.DebrisLast, -1);
 }
 
 }  // namespace
