@@ -81,6 +81,9 @@ class TPlayer {
   bool pitched_this_frame_ = false;
   bool turn_kept_ = false;
 
+  // Draws the projectiles; false when a blast removed at the lowest graphics level ends this
+  // aircraft's drawing for the frame.
+  bool DrawProjectiles();
   void StartEngineIfOff();
   void AfterPitch(bool reversed, int32_t turn);
   void DetonateMine(int32_t index);

@@ -166,7 +166,9 @@ TEST_F(HitTest, ReachingTheFragLimitEndsTheMatchAtOnce) {
   EXPECT_EQ(RankFrags[0], 1);
   TPlayerRecord before;
   std::memcpy(&before, &Rec(1), sizeof before);
-  Seat(1).Update();  // frozen from the next update on
+  Seat(1).Update();  // frozen from the next update on: only the drawn propeller still turns
+  EXPECT_NE(before.PropellerAngle, Rec(1).PropellerAngle);
+  before.PropellerAngle = Rec(1).PropellerAngle;
   EXPECT_EQ(std::memcmp(&before, &Rec(1), sizeof before), 0);
 }
 
