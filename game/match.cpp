@@ -127,9 +127,7 @@ void TWorld::DrawItems() {
     glTranslatef(item.X, item.Y, -4.7f);
     glRotatef(90.0f, -1.0f, 0.0f, 0.0f);
     glRotatef(item.Spin, 0.0f, 0.0f, -1.0f);
-    gluQuadricTexture(Quadric, GL_TRUE);
-    gluSphere(Quadric, 0.2, 40, 40);
-    gluQuadricTexture(Quadric, GL_FALSE);
+    DrawSphere(0.2, 40, 40, true);
     item.Spin += static_cast<float>(kx::Round(Dt));
     if (item.Spin >= 360.0f) item.Spin -= 360.0f;
     if (!MatchStopped) item.Lifetime -= kx::Round(Dt);

@@ -312,8 +312,7 @@ bool TPlayer::DrawProjectiles() {
         glScalef(0.5f, 0.1f, 0.1f);
         ColorOf(p.Color, 255);
         glBindTexture(GL_TEXTURE_2D, 0);
-        gluQuadricTexture(quadric, GL_FALSE);
-        gluSphere(quadric, 0.3, 10, 10);
+        world.DrawSphere(0.3, 10, 10, false);
         glEnable(GL_LIGHTING);
         break;
       case KX_PROJECTILE_PARTICLE: {
@@ -381,9 +380,7 @@ bool TPlayer::DrawProjectiles() {
           const float e = (100.0f - p.Timer) / 30.0f;
           glScalef(e, e, e);
           glBindTexture(GL_TEXTURE_2D, Texture(kFireballPicture));
-          gluQuadricTexture(quadric, GL_TRUE);
-          gluSphere(quadric, 1.0, 50, 50);
-          gluQuadricTexture(quadric, GL_FALSE);
+          world.DrawSphere(1.0, 50, 50, true);
           glPopMatrix();
           glBindTexture(GL_TEXTURE_2D, Texture(kRingPicture));
           glColor4ub(255, 255, 255, ByteAlpha(2.55 * p.Timer));

@@ -110,6 +110,7 @@ TWorld::TWorld(int32_t last_seat, int32_t last_bot) {
 }
 
 TWorld::~TWorld() {
+  for (const SphereList& sphere : SphereLists) glDeleteLists(sphere.list, 1);
   platform::StopPeriodicTimer(FpsTimer);
   if (Quadric) gluDeleteQuadric(Quadric);
   FreeGlyphFont(HudFont);
@@ -167,6 +168,28 @@ void TWorld::RankSeats() const {
       }
     }
   }
+}
+
+void TWorld::DrawSphere(double radius, int slices, int stacks, bool textured) {
+  for (const SphereList& sphere : SphereLists) {
+    if (sphere.radius == radius && sphere.slices == slices && sphere.stacks == stacks && sphere.textured == textured) {
+      glCallList(sphere.list);
+      return;
+    }
+  }
+  const GLuint list = glGenLists(1);
+  if (list == 0) {
+    gluQuadricTexture(Quadric, textured ? GL_TRUE : GL_FALSE);
+    gluSphere(Quadric, radius, slices, stacks);
+    gluQuadricTexture(Quadric, GL_FALSE);
+    return;
+  }
+  gluQuadricTexture(Quadric, textured ? GL_TRUE : GL_FALSE);
+  glNewList(list, GL_COMPILE_AND_EXECUTE);
+  gluSphere(Quadric, radius, slices, stacks);
+  glEndList();
+  gluQuadricTexture(Quadric, GL_FALSE);
+  SphereLists.push_back({radius, slices, stacks, textured, list});
 }
 
 void FpsTick(void* world) {

@@ -59,6 +59,10 @@ class TWorld {
   // One seat's part of ProcessInput: `pressed` holds its nine controls in binding order; `stick`
   // is true for the last human seat while the joystick (or the mouse as one) is active.
   void ApplySeatControls(int32_t seat, const std::array<bool, 9>& pressed, bool stick);
+  // Draws a GLU sphere of the world's quadric. The geometry of each size is computed once and kept
+  // in a display list, so a sphere drawn every frame costs no trigonometry; the vertices, normals
+  // and texture coordinates are exactly those GLU computes.
+  void DrawSphere(double radius, int slices, int stacks, bool textured);
   // Orders seats 0 to LastSeat by frags, most first, into RankSeat and RankFrags; equal frags
   // keep the lower seat first.
   void RankSeats() const;
@@ -124,6 +128,13 @@ class TWorld {
   // Loads one texture into entry `index` and shows the bar at `progress`.
   void LoadOne(const std::string& file, size_t index, uint8_t alpha_threshold, float progress);
 
+  struct SphereList {
+    double radius;
+    int slices, stacks;
+    bool textured;
+    GLuint list;
+  };
+  std::vector<SphereList> SphereLists;
   GlyphFont* HudFont = nullptr;
   int FpsTimer = 0;
 };

@@ -1,6 +1,7 @@
 // gl_context.cpp: the test GL context over the game's own window and context code.
 #include "tests/support/message_capture.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/frame_capture.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,26 +35,9 @@ GlTestContext::~GlTestContext() {
   platform::Shutdown();
 }
 
-std::vector<unsigned char> GlTestContext::ReadPixels() const {
-  std::vector<unsigned char> rgba(static_cast<size_t>(width_) * height_ * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  return rgba;
-}
+std::vector<unsigned char> GlTestContext::ReadPixels() const { return frame_capture::Read(width_, height_); }
 
-void GlTestContext::SaveScreenshot(const char* name) const {
-  const char* dir = std::getenv("KX_SCREENSHOT_DIR");
-  if (!dir) return;
-  const std::string path = std::string(dir) + "/" + name + ".ppm";
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return;
-  const auto rgba = ReadPixels();
-  std::fprintf(out, "P6\n%d %d\n255\n", width_, height_);
-  for (int y = height_ - 1; y >= 0; --y) {
-    for (int x = 0; x < width_; ++x) std::fwrite(&rgba[(static_cast<size_t>(y) * width_ + x) * 4], 1, 3, out);
-  }
-  std::fclose(out);
-}
+void GlTestContext::SaveScreenshot(const char* name) const { frame_capture::Save(name, width_, height_); }
 
 int GlTestContext::CountLit(const std::vector<unsigned char>& rgba, int threshold) {
   int lit = 0;

@@ -1,6 +1,7 @@
 // match_world.cpp: see match_world.h.
 #include "tests/support/match_world.h"
 
+#include "assets/unit3ds.h"
 #include "game/globals.h"
 #include "game/random.h"
 #include "game/sound.h"
@@ -11,7 +12,9 @@
 #include "platform/window.h"
 #include "tests/support/files.h"
 
-bool MatchWorld::Open(const std::string& settings_text, const std::filesystem::path& base_dir) {
+bool MatchWorld::Open(const std::string& settings_text, const std::filesystem::path& base_dir, int w, int h) {
+  width = w;
+  height = h;
   platform::SetClockSource([this] { return now; });
   platform::SetKeyboardSource([this](platform::KeyboardSnapshot& keys) {
     for (uint8_t code : held_) keys[code] = platform::kKeyPressed;
@@ -32,8 +35,8 @@ bool MatchWorld::Open(const std::string& settings_text, const std::filesystem::p
   }
   platform::WindowDesc desc;
   desc.title = "KestrixGame";
-  desc.width = 320;
-  desc.height = 240;
+  desc.width = width;
+  desc.height = height;
   MainWindow = platform::CreateWindow(desc);
   if (!MainWindow) {
     error = "no window";
@@ -47,9 +50,9 @@ bool MatchWorld::Open(const std::string& settings_text, const std::filesystem::p
     for (int slot = 0; slot < TSound::kChannelSlots; ++slot) Sound->StopChannel(slot);
   }
   World = new TWorld(0, 0);
-  World->Width = 320;
-  World->Height = 240;
-  ResizeView(320, 240);
+  World->Width = width;
+  World->Height = height;
+  ResizeView(width, height);
   World->Mode = 0;
   return true;
 }
@@ -67,6 +70,12 @@ MatchWorld::~MatchWorld() {
   platform::SetForegroundSource({});
   if (!old_cwd_.empty()) std::filesystem::current_path(old_cwd_);
   if (!dir_.empty()) std::filesystem::remove_all(dir_);
+}
+
+void MatchWorld::LoadTextures() {
+  RocketModel = std::make_unique<T3DModel>();
+  RocketModel->LoadFromFile("base/mesh/rocket.3ds");
+  World->LoadTextures();
 }
 
 void MatchWorld::StartMatch(int32_t humans, int32_t bots, uint32_t seed) {

@@ -16,7 +16,8 @@ class MatchWorld {
   // Opens the window and builds the world (the world's constructor needs a GL context: the
   // process runs with SDL's offscreen driver). `base_dir` is linked in as base/. Returns false,
   // with a reason in `error`, when something is missing.
-  bool Open(const std::string& settings_text, const std::filesystem::path& base_dir);
+  bool Open(const std::string& settings_text, const std::filesystem::path& base_dir, int width = 320,
+            int height = 240);
   ~MatchWorld();
 
   // Starts a match with these seat counts, the random generator at `seed`.
@@ -24,7 +25,12 @@ class MatchWorld {
   // One frame `milliseconds` after the last, with these virtual-key codes held.
   void Frame(uint32_t milliseconds, const std::set<uint8_t>& held = {});
 
+  // Loads the texture set as the game does after its first activation; the world stays on the menu.
+  void LoadTextures();
+
   std::string error;
+  int width = 0;
+  int height = 0;
   uint32_t now = 5000000;
 
  private:
