@@ -30,9 +30,6 @@ constexpr const char* kActionLabels[platform::kControlCount] = {
 std::string SetupDefault(platform::Setting id) { return std::string(platform::GetSetting(id).setupDefault); }
 std::string Key(platform::Setting id) { return std::string(platform::GetSetting(id).key); }
 
-std::string SettingsPathBesideProgram() {
-  return platform::ResolvePath(platform::ExecutableDirectory() + "/Kestrix.ini");
-}
 
 std::string ModeText(int32_t width, int32_t height) {
   return std::to_string(width) + "x" + std::to_string(height);
@@ -48,7 +45,9 @@ QIcon ProgramIcon() {
 }  // namespace
 
 TMainForm::TMainForm(TMainFormOptions options) : options_(std::move(options)) {
-  if (options_.settingsPath.empty()) options_.settingsPath = SettingsPathBesideProgram();
+  if (options_.settingsPath.empty()) options_.settingsPath = platform::ExecutableDirectory() + "/Kestrix.ini";
+  // The game finds its file whatever its case; so must this program, or OK would write a second one.
+  options_.settingsPath = platform::ResolvePath(options_.settingsPath);
   if (!options_.listModes) options_.listModes = &platform::ListDisplayModes;
   BuildWindow();
 }
