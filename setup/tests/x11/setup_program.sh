@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# setup_program.sh <kestrix_setup>: the real settings program under Xvfb, driven with xdotool.
+# Run inside with_x_server.sh xvfb 1024x768.
+#  1. It edits the settings file beside its executable, found whatever its case: a click into the
+#     fire field and the keypad's divide key bind 0x6F, a name typed into the first name field,
+#     OK writes both and the program ends with exit code 0; no second file appears.
+#  2. Cancel ends it with exit code 0 and the file keeps every byte.
+set -euo pipefail
+program=$(realpath "$1")
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A folder of its own, so the program's file beside it is the test's.
+cp "$program" "$work/"
+ln -s "$(dirname "$program")/base" "$work/base"
+cd "$work"
+printf '[Settings]\r\nPlayer1=Nobody\r\nCollisions=1\r\n' >kestrix.ini
+
+start() {
+  ./kestrix_setup 2>"$work/stderr" &
+  pid=$!
+  win=
+  for _ in $(seq 100); do
+    win=$(xdotool search --name '^Configurer by Quillbyte&Tessaloom$' 2>/dev/null | head -n 1) && [ -n "$win" ] && break
+    kill -0 $pid 2>/dev/null || fail "the program ended by itself: $(cat "$work/stderr")"
+    sleep 0.1
+  done
+  [ -n "$win" ] || fail "no settings window"
+  sleep 0.5
+}
+click() { xdotool mousemove --window "$win" "$1" "$2" click 1; sleep 0.2; }
+finish() {
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $pid 2>/dev/null && { kill $pid; fail "the program did not end"; }
+  code=0; wait $pid || code=$?
+  [ $code -eq 0 ] || fail "exit code $code: $(cat "$work/stderr")"
+}
+
+# 1. OK. Fields by their place in the window: "Огонь:" at (235, 55), "Игрок 1:" at (390, 5), OK at (320, 225).
+start
+click 275 67
+xdotool key KP_Divide
+sleep 0.2
+click 430 17
+xdotool key ctrl+a
+xdotool type --delay 50 Ace
+click 357 237
+finish
+[ ! -e Kestrix.ini ] || fail "a second settings file was written"
+grep -qx $'1f=111\r' kestrix.ini || fail "keypad divide not bound: $(cat kestrix.ini)"
+grep -qx $'Player1=Ace\r' kestrix.ini || fail "name not written: $(cat kestrix.ini)"
+grep -qx $'Collisions=1\r' kestrix.ini || fail "a key the program does not know was lost"
+echo "ok: OK writes the bound key and the name"
+
+# 2. Cancel, at (400, 225), after the same edits.
+cp kestrix.ini before.ini
+start
+click 275 67
+xdotool key space
+click 437 237
+finish
+cmp -s before.ini kestrix.ini || fail "Cancel changed the file"
+echo "ok: Cancel leaves the file untouched"
