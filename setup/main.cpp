@@ -1,4 +1,6 @@
 // main.cpp: kestrix_setup, the settings program: one window that edits the game's settings file.
+#include <cstdio>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QSurfaceFormat>
@@ -16,8 +18,12 @@ int main(int argc, char** argv) {
 
   // The shared modules report through the platform's boxes; here they open over the settings window.
   platform::SetMessageBoxSink([](const platform::MessageBoxRequest& request) {
-    const QString caption = QString::fromStdString(platform::Cp1251ToUtf8(request.caption));
-    const QString text = QString::fromStdString(platform::Cp1251ToUtf8(request.text));
+    const std::string captionUtf8 = platform::Cp1251ToUtf8(request.caption);
+    const std::string textUtf8 = platform::Cp1251ToUtf8(request.text);
+    // As everywhere else, the text also goes to standard error, in case no dialog can open.
+    std::fprintf(stderr, "%s: %s\n", captionUtf8.c_str(), textUtf8.c_str());
+    const QString caption = QString::fromStdString(captionUtf8);
+    const QString text = QString::fromStdString(textUtf8);
     QMessageBox box(request.icon == platform::MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
                     caption, text);
     box.exec();

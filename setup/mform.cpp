@@ -65,6 +65,9 @@ void TMainForm::CreatePreview() {
   Preview->show();
   // Qt sets the context up as the window is shown; without one the preview cannot exist.
   if (!Preview->isValid()) {
+    // Gone before the box opens: Qt would otherwise keep trying to compose the dead widget.
+    delete Preview;
+    Preview = nullptr;
     platform::ShowMessageBox({"Error", "Unable to create an OpenGL rendering context", platform::MessageIcon::Error});
     std::exit(0);
   }

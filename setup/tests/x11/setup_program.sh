@@ -5,6 +5,8 @@
 #     fire field and the keypad's divide key bind 0x6F, a name typed into the first name field,
 #     OK writes both and the program ends with exit code 0; no second file appears.
 #  2. Cancel ends it with exit code 0 and the file keeps every byte.
+#  3. Without an OpenGL context for the preview it says so in an "Error" box before its window
+#     appears, and ends with exit code 0 once the box is answered.
 set -euo pipefail
 program=$(realpath "$1")
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
@@ -61,3 +63,21 @@ click 437 237
 finish
 cmp -s before.ini kestrix.ini || fail "Cancel changed the file"
 echo "ok: Cancel leaves the file untouched"
+
+# 3. No GL for Qt on this display.
+QT_XCB_GL_INTEGRATION=none ./kestrix_setup 2>"$work/stderr" &
+pid=$!
+box=
+for _ in $(seq 100); do
+  box=$(xdotool search --name '^Error$' 2>/dev/null | head -n 1) && [ -n "$box" ] && break
+  kill -0 $pid 2>/dev/null || fail "ended without a message: $(cat "$work/stderr")"
+  sleep 0.1
+done
+[ -n "$box" ] || fail "no error box"
+grep -q '^Error: Unable to create an OpenGL rendering context$' "$work/stderr" || fail "message: $(cat "$work/stderr")"
+if xdotool search --onlyvisible --name '^Configurer by' >/dev/null 2>&1; then fail "the settings window was shown"; fi
+sleep 0.3
+xdotool key Return
+finish
+cmp -s before.ini kestrix.ini || fail "the file changed"
+echo "ok: a missing GL context is reported and ends the program"
