@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 
-#include <QCoreApplication>
 #include <QIcon>
 #include <QImage>
 #include <QString>
