@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # setup_program.sh <kestrix_setup>: the real settings program under Xvfb, driven with xdotool.
 # Run inside with_x_server.sh xvfb 1024x768.
-#  1. It edits the settings file beside its executable, found whatever its case: a click into the
-#     fire field and the keypad's divide key bind 0x6F, a name typed into the first name field,
-#     OK writes both and the program ends with exit code 0; no second file appears.
+#  1. It edits the settings file beside its executable, found whatever its case: a key pressed in
+#     each of the nine key fields binds the code the game's keyboard snapshot gives that key (right
+#     Ctrl and right Shift their generic codes, keypad keys theirs, Escape nothing), a name typed
+#     into the first name field, OK writes them and the program ends with exit code 0; no second
+#     file appears.
 #  2. Cancel ends it with exit code 0 and the file keeps every byte.
 #  3. Without an OpenGL context for the preview it says so in an "Error" box before its window
 #     appears, and ends with exit code 0 once the box is answered.
@@ -38,21 +40,30 @@ finish() {
   [ $code -eq 0 ] || fail "exit code $code: $(cat "$work/stderr")"
 }
 
-# 1. OK. Fields by their place in the window: "Огонь:" at (235, 55), "Игрок 1:" at (390, 5), OK at (320, 225).
+# 1. OK. Fields by their place in the window: key field i at (235, 5 + 25 i), "Игрок 1:" at
+# (390, 5), OK at (320, 225).
+keys=(Control_R Shift_R KP_Divide semicolon Insert KP_Add F5 Tab Escape)
+codes=(17 16 111 186 45 107 116 9 67)  # Escape keeps C
 start
-click 275 67
-xdotool key KP_Divide
-sleep 0.2
+for i in "${!keys[@]}"; do
+  click 275 $((17 + 25 * i))
+  xdotool key "${keys[$i]}"
+  sleep 0.2
+done
 click 430 17
 xdotool key ctrl+a
 xdotool type --delay 50 Ace
 click 357 237
 finish
 [ ! -e Kestrix.ini ] || fail "a second settings file was written"
-grep -qx $'1f=111\r' kestrix.ini || fail "keypad divide not bound: $(cat kestrix.ini)"
+letters=udfsgrjtm
+for i in "${!codes[@]}"; do
+  line="1${letters:$i:1}=${codes[$i]}"
+  grep -qx "$line"$'\r' kestrix.ini || fail "${keys[$i]}: no $line in $(cat kestrix.ini)"
+done
 grep -qx $'Player1=Ace\r' kestrix.ini || fail "name not written: $(cat kestrix.ini)"
 grep -qx $'Collisions=1\r' kestrix.ini || fail "a key the program does not know was lost"
-echo "ok: OK writes the bound key and the name"
+echo "ok: OK writes the bound keys and the name"
 
 # 2. Cancel, at (400, 225), after the same edits.
 cp kestrix.ini before.ini
