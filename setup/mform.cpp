@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 
 #include "game/icon.h"
@@ -28,7 +29,6 @@ constexpr const char* kActionLabels[platform::kControlCount] = {
 
 std::string SetupDefault(platform::Setting id) { return std::string(platform::GetSetting(id).setupDefault); }
 std::string Key(platform::Setting id) { return std::string(platform::GetSetting(id).key); }
-
 
 std::string ModeText(int32_t width, int32_t height) {
   return std::to_string(width) + "x" + std::to_string(height);
