@@ -11,6 +11,7 @@ packages=(
   assimp-utils libassimp-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils xfonts-base imagemagick
   xserver-xorg-core xserver-xorg-video-dummy
+  qt6-base-dev libqt6opengl6-dev
 )
 
 missing=()

@@ -1,0 +1,380 @@
+// mform.cpp: building the settings window, reading and repairing what it shows, and saving it.
+#include "setup/mform.h"
+
+#include <cstdlib>
+
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+
+#include "game/icon.h"
+#include "platform/library.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/text_codec.h"
+#include "setup/limit_text.h"
+#include "setup/preview.h"
+#include "setup/strkey.h"
+
+namespace setup {
+namespace {
+
+using platform::kKeysSection;
+using platform::kSettingsSection;
+
+constexpr const char* kCaption = "Configurer by Quillbyte&Tessaloom";
+constexpr const char* kActionLabels[platform::kControlCount] = {
+    "Вверх:", "Вниз:", "Огонь:", "Выбор:", "Гашетка:", "Ракеты:", "Меч:", "Телепорт:", "Мины:"};
+
+std::string SetupDefault(platform::Setting id) { return std::string(platform::GetSetting(id).setupDefault); }
+std::string Key(platform::Setting id) { return std::string(platform::GetSetting(id).key); }
+
+std::string ModeText(int32_t width, int32_t height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
+QIcon ProgramIcon() {
+  const platform::IconImage icon = MainIcon();
+  const QImage image(reinterpret_cast<const uchar*>(icon.pixels), icon.width, icon.height,
+                     icon.width * 4, QImage::Format_ARGB32);
+  return QIcon(QPixmap::fromImage(image.copy()));
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TMainFormOptions options) : options_(std::move(options)) {
+  if (options_.settingsPath.empty()) options_.settingsPath = platform::ExecutableDirectory() + "/Kestrix.ini";
+  // The game finds its file whatever its case; so must this program, or OK would write a second one.
+  options_.settingsPath = platform::ResolvePath(options_.settingsPath);
+  if (!options_.listModes) options_.listModes = &platform::ListDisplayModes;
+  BuildWindow();
+}
+
+TMainForm::~TMainForm() = default;
+
+int TMainForm::CurrentPlayer() const {
+  const int p = PlayerList ? PlayerList->Selected() : 0;
+  return p < 0 ? 0 : p;
+}
+
+void TMainForm::CreatePreview() {
+  Preview = new TPreview(this);
+  PlacePreview();
+  Preview->show();
+  // Qt sets the context up as the window is shown; without one the preview cannot exist.
+  if (!Preview->isValid()) {
+    // Gone before the box opens: Qt would otherwise keep trying to compose the dead widget.
+    delete Preview;
+    Preview = nullptr;
+    platform::ShowMessageBox({"Error", "Unable to create an OpenGL rendering context", platform::MessageIcon::Error});
+    std::exit(0);
+  }
+  Preview->raise();
+  Preview->activateWindow();
+}
+
+void TMainForm::BuildWindow() {
+  // 1. The preview comes first, so it stands beside the window from the moment that appears.
+  if (options_.withPreview) CreatePreview();
+
+  // 2. Fixed client area, centred, with caption, system menu and minimise box.
+  SetCaption(kCaption);
+  setWindowIcon(ProgramIcon());
+  SetClientSize(kClientWidth, kClientHeight);
+  CenterOnScreen();
+
+  // 3. Closing and the settings file.
+  OnClose = [this] {
+    Settings.reset();
+    if (PreviewTimer) PreviewTimer->SetEnabled(false);
+    if (Preview) Preview->hide();
+    if (OnClosed) OnClosed();
+  };
+  OnPlacementChanged = [this] { PlacePreview(); };
+  Settings = std::make_unique<TSettingsFile>(options_.settingsPath);
+  const TSettingsFile& s = *Settings;
+
+  // 4. Controls 1 to 42, each with its value.
+  using ctl::TAlign;
+  auto label = [&](const char* caption, int left, int top, int width, TAlign align) {
+    Labels.push_back(std::make_unique<ctl::TLabel>(this, caption, left, top, width, 15, align));
+  };
+  label("Игрок:", 5, 10, 70, TAlign::Right);
+  label("Разрешение:", 5, 45, 70, TAlign::Right);
+  label("Частота (Гц):", 5, 75, 70, TAlign::Right);
+  label("Time limit:", 320, 135, 65, TAlign::Right);
+  label("Frag limit:", 320, 165, 65, TAlign::Right);
+  label("Громкость:", 5, 125, 150, TAlign::Center);
+  label("Графика:", 5, 180, 100, TAlign::Left);
+  for (int i = 0; i < platform::kControlCount; ++i) label(kActionLabels[i], 165, 10 + 25 * i, 65, TAlign::Right);
+  for (int i = 0; i < platform::kSeatCount; ++i) {
+    const std::string caption = "Игрок " + std::to_string(i + 1) + ":";
+    label(caption.c_str(), 320, 10 + 25 * i, 65, TAlign::Right);
+  }
+  label("Модель:", 320, 110, 65, TAlign::Right);
+
+  const int32_t timeLimit = s.ReadInteger(kSettingsSection, Key(platform::Setting::TimeLimit),
+                                          std::stoi(SetupDefault(platform::Setting::TimeLimit)));
+  TimeLimitEdit = std::make_unique<ctl::TEdit>(this, FormatTimeLimit(timeLimit), 390, 130, 80, 24);
+  TimeLimitEdit->OnChange = [this] { NormaliseTimeText(); };
+  FragLimitEdit = std::make_unique<ctl::TEdit>(
+      this, s.ReadString(kSettingsSection, Key(platform::Setting::FragLimit), SetupDefault(platform::Setting::FragLimit)),
+      390, 160, 65, 24);
+  FragLimitEdit->OnChange = [this] { ValidateFragText(); };
+  for (int i = 0; i < platform::kControlCount; ++i) {
+    auto field = std::make_unique<ctl::TEdit>(this, "", 235, 5 + 25 * i, 80, 24);
+    field->Action = i;
+    ctl::TEdit* raw = field.get();
+    field->OnKeyUp = [this, raw](uint16_t key) { CaptureKey(raw, key); };
+    KeyEdits[i] = std::move(field);
+  }
+  for (int i = 0; i < platform::kSeatCount; ++i) {
+    const platform::Setting id = platform::PlayerSetting(i);
+    NameEdits[i] = std::make_unique<ctl::TEdit>(this, s.ReadString(kSettingsSection, Key(id), SetupDefault(id)),
+                                                390, 5 + 25 * i, 80, 24);
+  }
+  OkButton = std::make_unique<ctl::TButton>(this, "OK", 320, 225, 75, 25, true);
+  OkButton->OnClick = [this] { SaveSettings(); };
+  CancelButton = std::make_unique<ctl::TButton>(this, "Отмена", 400, 225, 75, 25, false);
+  CancelButton->OnClick = [this] { close(); };
+  auto check = [&](platform::Setting id, const char* caption, int left, int top, int width) {
+    return std::make_unique<ctl::TCheckBox>(this, caption, left, top, width, 15,
+                                            s.ReadBool(kSettingsSection, Key(id), false));
+  };
+  VSyncBox = check(platform::Setting::VSync, "VSync", 5, 100, 60);
+  ShowFpsBox = check(platform::Setting::ShowFPS, "FPS", 80, 100, 60);
+  UseMouseBox = check(platform::Setting::UseMouse, "Мышь", 100, 200, 60);
+  UseJoystickBox = check(platform::Setting::UseJoystick, "Джойстик", 100, 220, 70);
+  LastTimeText = TimeLimitEdit->Text();
+  LastFragText = FragLimitEdit->Text();
+
+  // 5. The drop-down lists.
+  PlayerList = std::make_unique<ctl::TComboBox>(this, 80, 5, 80, 24);
+  for (int i = 1; i <= platform::kSeatCount; ++i) PlayerList->Add("Игрок " + std::to_string(i));
+  PlayerList->Select(0);
+  PlayerList->OnSelect = [this] { SelectPlayer(); };
+  ResolutionList = std::make_unique<ctl::TComboBox>(this, 80, 40, 80, 24);
+  ResolutionList->OnSelect = [this] { FillRefreshList(); };
+  RefreshList = std::make_unique<ctl::TComboBox>(this, 80, 70, 80, 24);
+  ModelList = std::make_unique<ctl::TComboBox>(this, 390, 107, 80, 24);
+  ModelList->OnSelect = [this] { SelectModel(); };
+
+  // 6. Models: the list, each player's stored name, player 1's selection and its preview.
+  FillModelList();
+  for (int i = 0; i < platform::kSeatCount; ++i) {
+    const platform::Setting id = platform::ModelSetting(i);
+    ModelNames[i] = s.ReadString(kSettingsSection, Key(id), SetupDefault(id));
+  }
+  ModelList->Select(FindModel(ModelNames[0]));
+  SelectModel();
+
+  // 7. The preview turns from here on.
+  if (Preview) {
+    PreviewTimer = std::make_unique<ctl::TTimer>(this, 10);
+    PreviewTimer->OnTick = [this] { Preview->update(); };
+    PreviewTimer->SetEnabled(true);
+  }
+
+  // 8. Spin control, volume and graphics level.
+  FragSpin = std::make_unique<ctl::TUpDown>(this, FragLimitEdit.get(), 455, 160, 16, 24, 0, 9999);
+  VolumeBar = std::make_unique<ctl::TTrackBar>(this, 5, 145, 150, 25, 0, 100);
+  VolumeBar->SetPosition(s.ReadInteger(kSettingsSection, Key(platform::Setting::Volume), 80));
+  GraphLow = std::make_unique<ctl::TRadioButton>(this, "Слабая", 10, 200, 70, 15);
+  GraphMedium = std::make_unique<ctl::TRadioButton>(this, "Средняя", 10, 215, 70, 15);
+  GraphFull = std::make_unique<ctl::TRadioButton>(this, "Полная", 10, 230, 70, 15);
+  switch (s.ReadInteger(kSettingsSection, Key(platform::Setting::Graph), 1)) {
+    case 0: GraphLow->SetChecked(true); break;
+    case 1: GraphMedium->SetChecked(true); break;
+    case 2: GraphFull->SetChecked(true); break;
+    default: break;  // a level the game does not know checks none
+  }
+
+  // 9, 10.
+  strkey::BuildKeyNames();
+  LoadSettings();
+}
+
+void TMainForm::FillModelList() {
+  const std::string dir = platform::ResolvePath("base/mesh/");
+  for (const std::string& file : platform::ListFiles(dir, ".ini")) {
+    const size_t dot = file.rfind('.');
+    ModelList->Add(file.substr(0, dot));
+  }
+}
+
+int TMainForm::FindModel(const std::string& name) const {
+  const QString wanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  for (int i = 0; i < ModelList->Count(); ++i) {
+    const std::string item = ModelList->Item(i);
+    if (QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())).compare(wanted, Qt::CaseInsensitive) == 0) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+void TMainForm::LoadSettings() {
+  const TSettingsFile& s = *Settings;
+  for (int seat = 0; seat < platform::kSeatCount; ++seat) {
+    for (int c = 0; c < platform::kControlCount; ++c) {
+      KeyCodes[seat][c] = static_cast<uint8_t>(
+          s.ReadInteger(kKeysSection, platform::KeyName(seat, c), platform::kDefaultKeyCodes[seat][c]) & 0xFF);
+    }
+  }
+  SelectPlayer();
+
+  const std::string resolutionKey = Key(platform::Setting::Resolution);
+  const std::string refreshKey = Key(platform::Setting::Refresh);
+  if (s.HasKey(kSettingsSection, resolutionKey)) storedResolution_ = s.ReadString(kSettingsSection, resolutionKey, "");
+  if (s.HasKey(kSettingsSection, refreshKey)) storedRefresh_ = s.ReadString(kSettingsSection, refreshKey, "");
+
+  // Every mode SDL lists counts, the desktop's own (its first) included.
+  for (const platform::DisplayMode& mode : options_.listModes()) {
+    if (mode.width < 800 || mode.height < 600 || mode.refresh == 1) continue;
+    ModeWidths.push_back(mode.width);
+    ModeHeights.push_back(mode.height);
+    ModeRates.push_back(mode.refresh);
+    const std::string text = ModeText(mode.width, mode.height);
+    bool listed = false;
+    for (int i = 0; i < ResolutionList->Count() && !listed; ++i) listed = ResolutionList->Item(i) == text;
+    if (!listed) ResolutionList->Add(text);
+  }
+  const std::string resolution =
+      s.ReadString(kSettingsSection, resolutionKey, SetupDefault(platform::Setting::Resolution));
+  int selected = -1;
+  for (int i = 0; i < ResolutionList->Count() && selected < 0; ++i) {
+    if (ResolutionList->Item(i) == resolution) selected = i;
+  }
+  ResolutionList->Select(selected);
+  FillRefreshList();
+  const std::string refresh = s.ReadString(kSettingsSection, refreshKey, SetupDefault(platform::Setting::Refresh));
+  selected = -1;
+  for (int i = 0; i < RefreshList->Count() && selected < 0; ++i) {
+    if (RefreshList->Item(i) == refresh) selected = i;
+  }
+  RefreshList->Select(selected);
+}
+
+void TMainForm::FillRefreshList() {
+  RefreshList->Clear();
+  const std::string shown = ResolutionList->Text();
+  for (size_t i = 0; i < ModeRates.size(); ++i) {
+    if (ModeText(ModeWidths[i], ModeHeights[i]) != shown) continue;
+    const std::string rate = std::to_string(ModeRates[i]);
+    bool listed = false;
+    for (int j = 0; j < RefreshList->Count() && !listed; ++j) listed = RefreshList->Item(j) == rate;
+    if (!listed) RefreshList->Add(rate);
+  }
+  // A first rate of 0 means the driver names no rate for this resolution: nothing to choose.
+  if (RefreshList->Count() > 0 && RefreshList->Item(0) == "0") {
+    RefreshList->Select(-1);
+    RefreshList->SetEnabled(false);
+  } else {
+    RefreshList->SetEnabled(true);
+    RefreshList->Select(RefreshList->Count() > 0 ? 0 : -1);
+  }
+}
+
+void TMainForm::SelectPlayer() {
+  const int p = CurrentPlayer();
+  for (int i = 0; i < platform::kControlCount; ++i) {
+    KeyEdits[i]->SetText(platform::Cp1251ToUtf8(strkey::KeyName(KeyCodes[p][i])));
+  }
+  ModelList->Select(FindModel(ModelNames[p]));
+  SelectModel();
+}
+
+void TMainForm::SelectModel() {
+  ModelNames[CurrentPlayer()] = ModelList->Text();
+  if (Preview == nullptr) return;
+  if (PreviewTimer) PreviewTimer->SetEnabled(false);
+  Preview->LoadModel(ModelNames[CurrentPlayer()]);
+  if (PreviewTimer) PreviewTimer->SetEnabled(true);
+}
+
+void TMainForm::NormaliseTimeText() {
+  const int caret = TimeLimitEdit->CaretPosition();
+  const std::string text = TimeLimitEdit->Text();
+  if (text == LastTimeText) return;
+  LastTimeText = RepairTimeText(text);
+  TimeLimitEdit->SetText(LastTimeText);
+  TimeLimitEdit->SetCaret(caret);
+}
+
+void TMainForm::ValidateFragText() {
+  const int caret = FragLimitEdit->CaretPosition();
+  const std::string text = FragLimitEdit->Text();
+  const std::optional<std::string> accepted = CheckFragText(text);
+  if (!accepted) {
+    FragLimitEdit->SetText(LastFragText);
+  } else if (*accepted != text) {
+    FragLimitEdit->SetText(*accepted);  // the nested change accepts it
+  } else {
+    LastFragText = text;
+  }
+  FragLimitEdit->SetCaret(caret);
+}
+
+void TMainForm::CaptureKey(ctl::TEdit* field, uint16_t key) {
+  const uint8_t code = static_cast<uint8_t>(key & 0xFF);
+  const std::string& name = strkey::KeyName(code);
+  if (name.empty()) return;
+  field->SetText(platform::Cp1251ToUtf8(name));
+  KeyCodes[CurrentPlayer()][field->Action] = code;
+}
+
+void TMainForm::WriteResolutionAndRefresh() {
+  const std::string resolutionKey = Key(platform::Setting::Resolution);
+  const std::string refreshKey = Key(platform::Setting::Refresh);
+  // An empty Resolution would stop the game at its display-mode switch, so with nothing chosen
+  // the file keeps what it had.
+  if (ResolutionList->Selected() >= 0) {
+    Settings->WriteString(kSettingsSection, resolutionKey, ResolutionList->Text());
+  } else if (storedResolution_) {
+    Settings->WriteString(kSettingsSection, resolutionKey, *storedResolution_);
+  }
+  if (RefreshList->Selected() >= 0) {
+    Settings->WriteString(kSettingsSection, refreshKey, RefreshList->Text());
+  } else if (ResolutionList->Selected() >= 0 && !RefreshList->Enabled()) {
+    // The chosen resolution has only the driver's default rate; a rate kept from another
+    // resolution could name a mode that does not exist.
+    Settings->WriteString(kSettingsSection, refreshKey, "0");
+  } else if (storedRefresh_) {
+    Settings->WriteString(kSettingsSection, refreshKey, *storedRefresh_);
+  }
+}
+
+void TMainForm::SaveSettings() {
+  if (!Settings) return;
+  for (int seat = 0; seat < platform::kSeatCount; ++seat) {
+    for (int c = 0; c < platform::kControlCount; ++c) {
+      Settings->WriteInteger(kKeysSection, platform::KeyName(seat, c), KeyCodes[seat][c]);
+    }
+  }
+  for (int i = 0; i < platform::kSeatCount; ++i) {
+    Settings->WriteString(kSettingsSection, Key(platform::ModelSetting(i)), ModelNames[i]);
+  }
+  WriteResolutionAndRefresh();
+  for (int i = 0; i < platform::kSeatCount; ++i) {
+    Settings->WriteString(kSettingsSection, Key(platform::PlayerSetting(i)), NameEdits[i]->Text());
+  }
+  Settings->WriteString(kSettingsSection, Key(platform::Setting::FragLimit), FragLimitEdit->Text());
+  Settings->WriteBool(kSettingsSection, Key(platform::Setting::VSync), VSyncBox->Checked());
+  Settings->WriteBool(kSettingsSection, Key(platform::Setting::ShowFPS), ShowFpsBox->Checked());
+  Settings->WriteBool(kSettingsSection, Key(platform::Setting::UseMouse), UseMouseBox->Checked());
+  Settings->WriteBool(kSettingsSection, Key(platform::Setting::UseJoystick), UseJoystickBox->Checked());
+  Settings->WriteInteger(kSettingsSection, Key(platform::Setting::Volume), VolumeBar->Position());
+  const int graph = GraphLow->Checked() ? 0 : GraphFull->Checked() ? 2 : 1;
+  Settings->WriteInteger(kSettingsSection, Key(platform::Setting::Graph), graph);
+  Settings->WriteInteger(kSettingsSection, Key(platform::Setting::TimeLimit), TimeTextValue(TimeLimitEdit->Text()));
+  // A file that cannot be written has been reported; the window stays open so nothing typed is lost.
+  if (!Settings->Commit()) return;
+  close();
+}
+
+void TMainForm::PlacePreview() {
+  if (Preview) Preview->PlaceBeside(frameGeometry());
+}
+
+}  // namespace setup

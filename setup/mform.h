@@ -1,0 +1,88 @@
+// mform.h: the settings window, TMainForm: every setting the game reads, edited in one small window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/settings_table.h"
+#include "setup/controls.h"
+#include "setup/settings_file.h"
+
+namespace setup {
+
+class TPreview;
+
+// What the window is built around; the defaults are the program's own, tests choose theirs.
+struct TMainFormOptions {
+  // The settings file; empty means "Kestrix.ini" beside the executable, found whatever its case.
+  std::string settingsPath;
+  // The display modes offered; null means the display's own list (through SDL).
+  std::function<std::vector<platform::DisplayMode>()> listModes;
+  // The preview needs a GL-capable display; without it the window works the same but shows no model.
+  bool withPreview = true;
+};
+
+class TMainForm : public ctl::TForm {
+ public:
+  static constexpr int kClientWidth = 475;
+  static constexpr int kClientHeight = 250;
+
+  explicit TMainForm(TMainFormOptions options = {});
+  ~TMainForm() override;
+
+  // Runs after the window has closed and its settings file is released; the program ends there.
+  std::function<void()> OnClosed;
+
+  // Handlers, public so the control callbacks and tests reach the same code.
+  void SelectPlayer();
+  void FillRefreshList();
+  void SelectModel();
+  void NormaliseTimeText();
+  void ValidateFragText();
+  void CaptureKey(ctl::TEdit* field, uint16_t key);
+  void SaveSettings();
+  void PlacePreview();
+
+  // --- The window's parts, in creation order --------------------------------------------------
+  std::vector<std::unique_ptr<ctl::TLabel>> Labels;
+  std::unique_ptr<ctl::TEdit> TimeLimitEdit, FragLimitEdit;
+  std::array<std::unique_ptr<ctl::TEdit>, platform::kControlCount> KeyEdits;
+  std::array<std::unique_ptr<ctl::TEdit>, platform::kSeatCount> NameEdits;
+  std::unique_ptr<ctl::TButton> OkButton, CancelButton;
+  std::unique_ptr<ctl::TCheckBox> VSyncBox, ShowFpsBox, UseMouseBox, UseJoystickBox;
+  std::unique_ptr<ctl::TComboBox> PlayerList, ResolutionList, RefreshList, ModelList;
+  std::unique_ptr<ctl::TUpDown> FragSpin;
+  std::unique_ptr<ctl::TTrackBar> VolumeBar;
+  std::unique_ptr<ctl::TRadioButton> GraphLow, GraphMedium, GraphFull;
+
+  TPreview* Preview = nullptr;  // owned by Qt as the window's child window; null without preview
+  std::unique_ptr<ctl::TTimer> PreviewTimer;
+  std::unique_ptr<TSettingsFile> Settings;
+
+  platform::KeyCodeTable KeyCodes{};
+  std::array<std::string, platform::kSeatCount> ModelNames;  // UTF-8
+  std::vector<int32_t> ModeWidths, ModeHeights, ModeRates;
+  std::string LastTimeText, LastFragText;
+
+ private:
+  void BuildWindow();
+  void LoadSettings();
+  void FillModelList();
+  void CreatePreview();
+  int CurrentPlayer() const;
+  // The first model list entry equal to name without regard to case (Latin and Cyrillic), or -1.
+  int FindModel(const std::string& name) const;
+  void WriteResolutionAndRefresh();
+
+  TMainFormOptions options_;
+  // What the file held before the user could change anything, for the lists' mended writes.
+  std::optional<std::string> storedResolution_, storedRefresh_;
+};
+
+}  // namespace setup

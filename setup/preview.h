@@ -1,0 +1,70 @@
+// preview.h: the turning model beside the settings window, in a borderless rounded GL window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include <QOpenGLWidget>
+#include <QSurfaceFormat>
+
+#include "assets/unit3ds.h"
+
+namespace setup {
+
+// The context the preview asks for: a compatibility profile, so the models' immediate-mode drawing
+// runs unchanged, with the programs' pixel format (8-bit colour, 16-bit depth, double buffered).
+// Set it as the application's default before the first window exists, so the window's own
+// compositing context and the preview's can share.
+QSurfaceFormat PreviewSurfaceFormat();
+
+// One placement of the model's first object: translation x, y, z; rotation about x, y and z in
+// degrees; uniform scale.
+using PreviewPlacement = std::array<double, 7>;
+
+// The description files list at most this many placements; the rest are not read.
+inline constexpr int kMaxPreviewPlacements = 10;
+
+// The placements listed in a model description file: "NUB" of section "Main" (0 when absent),
+// capped at kMaxPreviewPlacements, and under "BuHT" keys "11".."17", "21".."27", ... read as
+// single-precision numbers (0 when absent or unreadable).
+struct PreviewPlacements {
+  int32_t count = 0;  // as read (capped); 0 or less means none
+  std::array<PreviewPlacement, kMaxPreviewPlacements> table{};
+};
+PreviewPlacements ReadPreviewPlacements(const std::string& descriptionPath);
+
+class TPreview : public QOpenGLWidget {
+ public:
+  static constexpr int kSize = 200;
+  static constexpr int kCornerDiameter = 30;
+
+  // A borderless top-level window owned by `owner`, its visible area a rounded rectangle.
+  explicit TPreview(QWidget* owner);
+
+  // Reloads the model and its placements from base/mesh/<name>.3ds and .ini in the working
+  // directory and turns the model back to angle 0. A missing file leaves the model empty or
+  // without placements; nothing is reported.
+  void LoadModel(const std::string& name);
+  // Against the owner's right side, centred on it vertically; `ownerFrame` is the owner's outer
+  // rectangle in screen coordinates.
+  void PlaceBeside(const QRect& ownerFrame);
+
+  float Angle() const { return angle_; }
+  const T3DModel& Model() const { return model_; }
+  const PreviewPlacements& Placements() const { return placements_; }
+
+ protected:
+  void initializeGL() override;
+  void resizeGL(int width, int height) override;
+  // One frame: the model turned by the current angle, its first object at every placement; then
+  // the angle moves on by 0.2 degrees.
+  void paintGL() override;
+
+ private:
+  T3DModel model_;
+  PreviewPlacements placements_;
+  float angle_ = 0.0f;
+};
+
+}  // namespace setup

@@ -1,0 +1,502 @@
+// test_setup_window.cpp: the settings window driven as a person drives it (Qt's offscreen
+// platform, no preview), checked through what it shows and the file it writes.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+#include "platform/message_box.h"
+#include "platform/text_codec.h"
+#include "setup/limit_text.h"
+#include "setup/mform.h"
+#include "setup/preview.h"
+#include "setup/strkey.h"
+#include "setup/tests/fixture.h"
+
+using setup::TMainForm;
+using setup_test::GameFolder;
+using setup_test::Lines;
+
+namespace {
+
+// A display with more modes than any real one needs: small modes and a rate of 1 are refused, two
+// rates of 800x600, and a resolution whose only rate is the driver's default.
+std::vector<platform::DisplayMode> TestModes() {
+  return {{1280, 1024, 0}, {1024, 768, 60}, {1024, 768, 75}, {800, 600, 75}, {800, 600, 60},
+          {800, 600, 75}, {640, 480, 60}, {1152, 864, 1}, {800, 480, 60}, {1024, 768, 60}};
+}
+
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// The user picks an entry from the open list: the selection changes and the list reports the
+// choice, as a click on the entry does.
+void Choose(ctl::TComboBox& list, int index) {
+  list.Widget()->setCurrentIndex(index);
+  emit list.Widget()->activated(index);
+}
+
+// Replaces the whole text at once, as pasting over a full selection does.
+void PasteOver(ctl::TEdit& field, const QString& text) {
+  QLineEdit* edit = field.Widget();
+  edit->setFocus();
+  QApplication::clipboard()->setText(text);
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+}
+
+void ClickOk(TMainForm& form) { QTest::mouseClick(form.OkButton->Widget(), Qt::LeftButton); }
+
+
+const std::vector<std::string> kDefaultKeyLines = {
+    "[Keys]", "1u=87", "1d=83", "1f=32", "1s=20", "1g=81", "1r=69", "1j=90", "1t=88", "1m=67",
+    "2u=38", "2d=40", "2f=16", "2s=39", "2g=17", "2r=46", "2j=35", "2t=34", "2m=93",
+    "3u=57", "3d=79", "3f=48", "3s=75", "3g=56", "3r=73", "3j=45", "3t=80", "3m=76",
+    "4u=104", "4d=101", "4f=96", "4s=111", "4g=105", "4r=103", "4j=102", "4t=100", "4m=110"};
+
+class Window {
+ public:
+  explicit Window(const GameFolder& folder)
+      : form(setup::TMainFormOptions{folder.SettingsPath(), &TestModes, false}) {
+    form.OnClosed = [this] { ++closed; };
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+  }
+  TMainForm form;
+  int closed = 0;
+};
+
+std::vector<std::string> KeyFieldTexts(const TMainForm& form) {
+  std::vector<std::string> texts;
+  for (const auto& field : form.KeyEdits) texts.push_back(field->Text());
+  return texts;
+}
+
+}  // namespace
+
+class SetupWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    folder_ = std::make_unique<GameFolder>();
+    for (const char* name : {"Kestrix.ini", "Vireo.ini", "Alpha.INI", "Alpha.3ds", "notes.txt"}) {
+      folder_->Write(std::string("base/mesh/") + name, "[Main]\n");
+    }
+    boxes_.clear();
+    platform::SetMessageBoxSink([this](const platform::MessageBoxRequest& r) { boxes_.push_back(r.text); });
+  }
+  void cleanup() {
+    platform::SetMessageBoxSink({});
+    folder_.reset();
+  }
+
+  void firstStartShowsDefaultsAndOkWritesThemInOrder() {
+    Window w(*folder_);
+    TMainForm& f = w.form;
+    QCOMPARE(f.windowTitle(), QString("Configurer by Quillbyte&Tessaloom"));
+    QCOMPARE(f.size(), QSize(475, 250));
+    QCOMPARE(f.TimeLimitEdit->Text(), "00:10:00");
+    QCOMPARE(f.FragLimitEdit->Text(), "300");
+    QCOMPARE(f.NameEdits[0]->Text(), "KaRaBuZ");
+    QCOMPARE(f.NameEdits[3]->Text(), "Tesseract");
+    QVERIFY(!f.VSyncBox->Checked() && !f.ShowFpsBox->Checked() && !f.UseMouseBox->Checked() &&
+            !f.UseJoystickBox->Checked());
+    QCOMPARE(f.VolumeBar->Position(), 80);
+    QVERIFY(f.GraphMedium->Checked() && !f.GraphLow->Checked() && !f.GraphFull->Checked());
+    QCOMPARE(KeyFieldTexts(f), (std::vector<std::string>{"W", "S", "SPACE", "CAPS LOCK", "Q", "E", "Z", "X", "C"}));
+    // The list holds the description files of any case, in name order; "kestrix" finds "Kestrix".
+    QCOMPARE(f.ModelList->Count(), 3);
+    QCOMPARE(f.ModelList->Item(0), "Alpha");
+    QCOMPARE(f.ModelList->Text(), "Kestrix");
+    // 640x480 is never offered, so nothing is selected.
+    QCOMPARE(f.ResolutionList->Selected(), -1);
+    QCOMPARE(f.RefreshList->Count(), 0);
+
+    ClickOk(f);
+    QCOMPARE(w.closed, 1);
+    QVERIFY(!f.isVisible());
+    // Nothing chosen for the display and nothing stored: Resolution and Refresh stay out of the
+    // file, where empty values would stop the game at its display-mode switch.
+    std::vector<std::string> expected = kDefaultKeyLines;
+    for (const char* line : {"", "[Settings]", "Model1=Kestrix", "Model2=kestrix", "Model3=kestrix",
+                             "Model4=kestrix", "Player1=KaRaBuZ", "Player2=VeLmOrT", "Player3=Quaver",
+                             "Player4=Tesseract", "FragLimit=300", "VSync=0", "ShowFPS=0", "UseMouse=0",
+                             "UseJoystick=0", "Volume=80", "Graph=1", "TimeLimit=60000"}) {
+      expected.push_back(line);
+    }
+    QCOMPARE(Lines(folder_->Read("Kestrix.ini")), expected);
+  }
+
+  void storedValuesAreShownAndWrittenBackRepaired() {
+    // Windows-1251 bytes for a Cyrillic name; a key code without a name; values out of range.
+    const std::string pilot = platform::Utf8ToCp1251("Пилот");
+    folder_->Write("kestrix.ini",
+                   "; hand-edited\r\n[Settings]\r\nCollisions=1\r\nTimeLimit=60050\r\nFragLimit=abc\r\n"
+                   "Volume=150\r\nGraph=5\r\nVSync=7\r\nPlayer2=" + pilot + "\r\nModel2=VIREO\r\n"
+                   "Model3=Missing\r\nResolution=640x480\r\nRefresh=85\r\n[Keys]\r\n1u=112\r\n2f=0x120\r\n");
+    Window w(*folder_);
+    TMainForm& f = w.form;
+    QCOMPARE(f.TimeLimitEdit->Text(), "00:10:00");
+    QCOMPARE(f.FragLimitEdit->Text(), "abc");
+    QCOMPARE(f.VolumeBar->Position(), 100);
+    QVERIFY(!f.GraphLow->Checked() && !f.GraphMedium->Checked() && !f.GraphFull->Checked());
+    QVERIFY(f.VSyncBox->Checked());
+    QCOMPARE(f.NameEdits[1]->Text(), "Пилот");
+    QCOMPARE(f.KeyEdits[0]->Text(), "");  // 0x70 (F1) has no name
+    QCOMPARE(f.KeyCodes[1][2], 0x20);       // kept modulo 256
+
+    ClickOk(f);
+    // The file found under another case is the one rewritten; nothing else appears beside it.
+    QVERIFY(!folder_->Exists("Kestrix.ini"));
+    const std::vector<std::string> lines = Lines(folder_->Read("kestrix.ini"));
+    auto has = [&](const std::string& line) {
+      return std::find(lines.begin(), lines.end(), line + "\r") != lines.end();
+    };
+    for (const char* line : {"; hand-edited", "Collisions=1", "TimeLimit=60000", "FragLimit=abc", "Volume=100",
+                             "Graph=1", "VSync=1", "Model1=Kestrix", "Model3=Missing", "Model4=kestrix",
+                             "Resolution=640x480", "Refresh=85", "1u=112", "2f=32", "4m=110"}) {
+      QVERIFY2(has(line), line);
+    }
+    // Model2 was never shown, so it keeps its stored spelling; the name goes back as the same bytes.
+    QVERIFY(has("Model2=VIREO"));
+    QVERIFY(has("Player2=" + pilot));
+    QCOMPARE(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("TimeLimit=", 0) == 0; }), 1);
+  }
+
+  void timeFieldRepairsWholeTexts_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("saved");
+    QTest::newRow("bounds") << "25:61:99" << "23:59:59" << 8639900;
+    QTest::newRow("hours only") << "7" << "7::" << 2520000;
+    QTest::newRow("letters vanish") << "abc" << "::" << 0;
+    QTest::newRow("fourth part dropped") << "1:2:3:4" << "1:2:3" << 372300;
+    QTest::newRow("mixed") << "1x2:3y4:5z" << "12:34:5" << 4524500;
+    QTest::newRow("leading zeros kept") << "007:0:00009" << "007:0:00009" << 2520900;
+  }
+  void timeFieldRepairsWholeTexts() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, saved);
+    Window w(*folder_);
+    PasteOver(*w.form.TimeLimitEdit, typed);
+    QCOMPARE(Q(w.form.TimeLimitEdit->Text()), shown);
+    QCOMPARE(Q(w.form.LastTimeText), shown);
+    // The caret stays where the paste left it, within the repaired text.
+    QCOMPARE(w.form.TimeLimitEdit->Widget()->cursorPosition(), std::min<int>(typed.size(), shown.size()));
+    ClickOk(w.form);
+    const auto lines = Lines(folder_->Read("Kestrix.ini"));
+    QCOMPARE(Q(lines.back()), QString("TimeLimit=%1").arg(saved));
+  }
+
+  void timeFieldRepairsAsTyped() {
+    Window w(*folder_);
+    QLineEdit* edit = w.form.TimeLimitEdit->Widget();
+    edit->setFocus();
+    // A digit typed in front of the hours makes them 500, which becomes 23; the caret stays after
+    // the typed digit.
+    edit->setCursorPosition(0);
+    QTest::keyClicks(edit, "5");
+    QCOMPARE(edit->text(), QString("23:10:00"));
+    QCOMPARE(edit->cursorPosition(), 1);
+    // Typed from an empty field, key by key.
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, "25:61:99");
+    QCOMPARE(edit->text(), QString("23:59:59"));
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->text(), QString("::"));
+  }
+
+  void negativeStoredTimeLimitStaysNoLimit() {
+    folder_->Write("Kestrix.ini", "[Settings]\nTimeLimit=-100\n");
+    Window w(*folder_);
+    QCOMPARE(w.form.TimeLimitEdit->Text(), "00:00:00");
+    ClickOk(w.form);
+    QCOMPARE(Lines(folder_->Read("Kestrix.ini"))[1], "TimeLimit=0");
+  }
+
+  void fragFieldAcceptsOnlyPlainNumbers_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letters") << "abc" << "300";
+    QTest::newRow("plus sign") << "+5" << "300";
+    QTest::newRow("leading zeros") << "007" << "300";
+    QTest::newRow("too big") << "10000" << "300";
+    QTest::newRow("grouping") << "1,000" << "300";
+    QTest::newRow("negative") << "-5" << "0";
+    QTest::newRow("minus zero") << "-0" << "300";
+    QTest::newRow("largest") << "9999" << "9999";
+    QTest::newRow("zero") << "0" << "0";
+  }
+  void fragFieldAcceptsOnlyPlainNumbers() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    Window w(*folder_);
+    PasteOver(*w.form.FragLimitEdit, typed);
+    QCOMPARE(Q(w.form.FragLimitEdit->Text()), shown);
+    QCOMPARE(Q(w.form.LastFragText), shown);
+    ClickOk(w.form);
+    const auto lines = Lines(folder_->Read("Kestrix.ini"));
+    QVERIFY(std::find(lines.begin(), lines.end(), "FragLimit=" + shown.toStdString()) != lines.end());
+  }
+
+  void fragFieldRevertsToTheLastAcceptedText() {
+    Window w(*folder_);
+    QLineEdit* edit = w.form.FragLimitEdit->Widget();
+    PasteOver(*w.form.FragLimitEdit, "42");
+    PasteOver(*w.form.FragLimitEdit, "");  // an empty text is refused too
+    QCOMPARE(edit->text(), QString("42"));
+    // Typed at the end: 425 is fine, 4255 too, 42555 is too big and the caret stays where it was.
+    edit->setCursorPosition(2);
+    QTest::keyClicks(edit, "55");
+    QCOMPARE(edit->text(), QString("4255"));
+    QTest::keyClicks(edit, "5");
+    QCOMPARE(edit->text(), QString("4255"));
+    QCOMPARE(edit->cursorPosition(), 4);
+    // The arrows step what the field shows and stay within 0..9999.
+    const auto arrows = w.form.FragSpin->Widget()->findChildren<QToolButton*>();
+    QCOMPARE(arrows.size(), 2);
+    QTest::mouseClick(arrows[0], Qt::LeftButton);
+    QCOMPARE(edit->text(), QString("4256"));
+    PasteOver(*w.form.FragLimitEdit, "0");
+    QTest::mouseClick(arrows[1], Qt::LeftButton);
+    QCOMPARE(edit->text(), QString("0"));
+    PasteOver(*w.form.FragLimitEdit, "9999");
+    QTest::mouseClick(arrows[0], Qt::LeftButton);
+    QCOMPARE(edit->text(), QString("9999"));
+  }
+
+  void keyFieldsBindTheReleasedKey_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("code");
+    const int none = Qt::NoModifier;
+    QTest::newRow("space") << int(Qt::Key_Space) << none << "SPACE" << 0x20;
+    QTest::newRow("insert") << int(Qt::Key_Insert) << none << "INS" << 0x2D;
+    QTest::newRow("keypad divide") << int(Qt::Key_Slash) << int(Qt::KeypadModifier) << "NUM /" << 0x6F;
+    QTest::newRow("keypad 8") << int(Qt::Key_8) << int(Qt::KeypadModifier) << "NUM 8" << 0x68;
+    QTest::newRow("letter") << int(Qt::Key_K) << none << "K" << int('K');
+    QTest::newRow("tab") << int(Qt::Key_Tab) << none << "TAB" << 0x09;
+    QTest::newRow("enter") << int(Qt::Key_Return) << none << "ENTER" << 0x0D;
+    QTest::newRow("shift") << int(Qt::Key_Shift) << none << "SHIFT" << 0x10;
+    // Ctrl+V pastes, then the last key released (Ctrl) is the one bound.
+    QTest::newRow("ctrl+v") << int(Qt::Key_V) << int(Qt::ControlModifier) << "CTRL" << 0x11;
+    // Keys without a name, and keys the system keeps, change nothing.
+    QTest::newRow("escape") << int(Qt::Key_Escape) << none << "" << -1;
+    QTest::newRow("f1") << int(Qt::Key_F1) << none << "" << -1;
+    QTest::newRow("f2") << int(Qt::Key_F2) << none << "" << -1;
+    QTest::newRow("pause") << int(Qt::Key_Pause) << none << "" << -1;
+    QTest::newRow("alt") << int(Qt::Key_Alt) << none << "" << -1;
+    QTest::newRow("alt+q") << int(Qt::Key_Q) << int(Qt::AltModifier) << "" << -1;
+    QTest::newRow("f10") << int(Qt::Key_F10) << none << "" << -1;
+  }
+  void keyFieldsBindTheReleasedKey() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, name);
+    QFETCH(int, code);
+    Window w(*folder_);
+    TMainForm& f = w.form;
+    QLineEdit* fire = f.KeyEdits[2]->Widget();  // player 1, "Огонь:", Space by default
+    fire->setFocus();
+    const QString before = fire->text();
+    QTest::keyClick(fire, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+    const int expectedCode = code < 0 ? 0x20 : code;
+    if (code < 0) {
+      // The field keeps whatever its own editing left in it; no name replaces it.
+      QVERIFY2(fire->text().startsWith(before), qPrintable(fire->text()));
+    } else {
+      QCOMPARE(fire->text(), name);
+    }
+    QCOMPARE(int(f.KeyCodes[0][2]), expectedCode);
+    QVERIFY(fire->hasFocus());  // Tab does not move on
+    QVERIFY(f.isVisible());     // Enter does not press OK
+    ClickOk(f);
+    const auto lines = Lines(folder_->Read("Kestrix.ini"));
+    QCOMPARE(Q(lines[3]), QString("1f=%1").arg(expectedCode));
+  }
+
+  void playersKeepTheirOwnKeysAndModels() {
+    folder_->Write("Kestrix.ini", "[Settings]\nModel2=vireo\nModel3=NoSuchPlane\nModel4=ALPHA\n");
+    Window w(*folder_);
+    TMainForm& f = w.form;
+    Choose(*f.PlayerList, 1);
+    QCOMPARE(KeyFieldTexts(f),
+             (std::vector<std::string>{"UP", "DOWN", "SHIFT", "RIGHT", "CTRL", "DEL", "END", "PGDN", "APPS"}));
+    QCOMPARE(f.ModelList->Text(), "Vireo");
+    // Player 2 binds Space to two actions and changes model.
+    f.KeyEdits[0]->Widget()->setFocus();
+    QTest::keyClick(f.KeyEdits[0]->Widget(), Qt::Key_Space);
+    f.KeyEdits[1]->Widget()->setFocus();
+    QTest::keyClick(f.KeyEdits[1]->Widget(), Qt::Key_Space);
+    Choose(*f.ModelList, 0);
+    // Player 3's stored model is not in the list: nothing is selected and the name is cleared.
+    Choose(*f.PlayerList, 2);
+    QCOMPARE(KeyFieldTexts(f), (std::vector<std::string>{"9", "O", "0", "K", "8", "I", "INS", "P", "L"}));
+    QCOMPARE(f.ModelList->Selected(), -1);
+    // Back to player 2: the keys bound there are shown again.
+    Choose(*f.PlayerList, 1);
+    QCOMPARE(f.KeyEdits[0]->Text(), "SPACE");
+    QCOMPARE(f.KeyEdits[1]->Text(), "SPACE");
+    QCOMPARE(f.ModelList->Text(), "Alpha");
+    QCOMPARE(KeyFieldTexts(f)[2], "SHIFT");
+    ClickOk(f);
+    const auto lines = Lines(folder_->Read("Kestrix.ini"));
+    auto has = [&](const char* line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    for (const char* line : {"2u=32", "2d=32", "2f=16", "1f=32", "Model1=Kestrix", "Model2=Alpha", "Model3=",
+                             "Model4=ALPHA"}) {
+      QVERIFY2(has(line), line);
+    }
+  }
+
+  void displayModesFillTheResolutionAndRefreshLists() {
+    folder_->Write("Kestrix.ini", "[Settings]\nResolution=800x600\nRefresh=60\n");
+    Window w(*folder_);
+    TMainForm& f = w.form;
+    std::vector<std::string> resolutions;
+    for (int i = 0; i < f.ResolutionList->Count(); ++i) resolutions.push_back(f.ResolutionList->Item(i));
+    QCOMPARE(resolutions, (std::vector<std::string>{"1280x1024", "1024x768", "800x600"}));
+    // Every accepted mode keeps its own entry, duplicates too.
+    QCOMPARE(f.ModeRates, (std::vector<int32_t>{0, 60, 75, 75, 60, 75, 60}));
+    QCOMPARE(f.ResolutionList->Text(), "800x600");
+    QCOMPARE(f.RefreshList->Count(), 2);
+    QCOMPARE(f.RefreshList->Text(), "60");
+    // A resolution with only the driver's rate disables the list; another enables it again with
+    // its first rate.
+    Choose(*f.ResolutionList, 0);
+    QVERIFY(!f.RefreshList->Enabled());
+    QCOMPARE(f.RefreshList->Selected(), -1);
+    Choose(*f.ResolutionList, 1);
+    QVERIFY(f.RefreshList->Enabled());
+    QCOMPARE(f.RefreshList->Text(), "60");
+    Choose(*f.RefreshList, 1);
+    Choose(*f.ResolutionList, 0);
+    ClickOk(f);
+    const auto lines = Lines(folder_->Read("Kestrix.ini"));
+    QCOMPARE(lines[1], "Resolution=1280x1024");
+    // The stored 60 would name a mode 1280x1024 does not have.
+    QCOMPARE(lines[2], "Refresh=0");
+  }
+
+  void cancelAndCloseLeaveTheFileUntouched() {
+    const std::string original = "[Settings]\nPlayer1=Ace\nVolume=20\n";
+    for (int way = 0; way < 2; ++way) {
+      folder_->Write("Kestrix.ini", original);
+      Window w(*folder_);
+      PasteOver(*w.form.NameEdits[0], "Changed");
+      QTest::mouseClick(w.form.VolumeBar->Widget(), Qt::LeftButton);
+      Choose(*w.form.PlayerList, 3);
+      if (way == 0) {
+        QTest::mouseClick(w.form.CancelButton->Widget(), Qt::LeftButton);
+      } else {
+        w.form.close();  // the close box
+      }
+      QCOMPARE(w.closed, 1);
+      QVERIFY(!w.form.Settings);
+      QCOMPARE(folder_->Read("Kestrix.ini"), original);
+    }
+    // Without a file, nothing is created.
+    std::filesystem::remove(folder_->Root() / "Kestrix.ini");
+    Window w(*folder_);
+    QTest::mouseClick(w.form.CancelButton->Widget(), Qt::LeftButton);
+    QVERIFY(!folder_->Exists("Kestrix.ini"));
+  }
+
+  void aFileThatCannotBeWrittenIsReportedAndTheWindowStays() {
+    // A directory where the file should be cannot be read back or replaced.
+    std::filesystem::create_directory(folder_->Root() / "Kestrix.ini");
+    Window w(*folder_);
+    ClickOk(w.form);
+    QCOMPARE(w.closed, 0);
+    QVERIFY(w.form.isVisible());
+    QCOMPARE(boxes_.size(), size_t{1});
+    QVERIFY(boxes_[0].find("Unable to write to") == 0);
+    // Once the way is clear, OK saves everything (and only once).
+    std::filesystem::remove(folder_->Root() / "Kestrix.ini");
+    ClickOk(w.form);
+    QCOMPARE(w.closed, 1);
+    const auto lines = Lines(folder_->Read("Kestrix.ini"));
+    QCOMPARE(std::count(lines.begin(), lines.end(), "1u=87"), 1);
+  }
+
+  void noModelFilesLeaveEveryPlayerWithoutAModel() {
+    std::filesystem::remove_all(folder_->Root() / "base");
+    Window w(*folder_);
+    QCOMPARE(w.form.ModelList->Count(), 0);
+    Choose(*w.form.PlayerList, 1);
+    ClickOk(w.form);
+    const auto lines = Lines(folder_->Read("Kestrix.ini"));
+    auto has = [&](const char* line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    QVERIFY(has("Model1=") && has("Model2=") && has("Model3=kestrix"));
+  }
+
+  // --- The parts below the window ----------------------------------------------------------
+
+  void keyNamesFollowTheTable() {
+    strkey::BuildKeyNames();
+    for (int code : {0x1B, 0x13, 0x70, 0x71, 0x00, 0x01, 0xFF}) QVERIFY2(strkey::KeyName(code).empty(), qPrintable(QString::number(code)));
+    const std::pair<int, const char*> fixed[] = {{0x03, "CANCEL"}, {0x0C, "CLEAR"}, {0x21, "PGUP"}, {0x22, "PGDN"},
+                                                 {0x25, "LEFT"},   {0x29, "SELECT"}, {0x2E, "DEL"}, {0x5B, "LWIN"},
+                                                 {0x5C, "RWIN"},   {0x6F, "NUM /"}, {0x90, "NUMLOCK"}, {0x72, "F3"}};
+    for (const auto& [code, name] : fixed) QCOMPARE(strkey::KeyName(code), std::string(name));
+    // Every key the game's snapshot can report for the default bindings has a name.
+    for (const auto& seat : platform::kDefaultKeyCodes) {
+      for (uint8_t code : seat) QVERIFY(!strkey::KeyName(code).empty());
+    }
+    for (const std::string& name : strkey::KeyNames()) QCOMPARE(strkey::UpperCaseCp1251(name), name);
+    QCOMPARE(strkey::UpperCaseCp1251(platform::Utf8ToCp1251("num ёж")), platform::Utf8ToCp1251("NUM ёЖ"));
+  }
+
+  void keysByPositionMatchTheGame() {
+    // X11 keycodes are input codes + 8: the keypad 8 with Num Lock off, the shifted digit 1, the
+    // right Ctrl, and a letter on a layout that types another one.
+    const struct {
+      int key;
+      bool keypad;
+      uint32_t x11;
+      int code;
+    } cases[] = {{Qt::Key_Up, true, 72 + 8, 0x68},       {Qt::Key_Exclam, false, 2 + 8, '1'},
+                 {Qt::Key_Control, false, 97 + 8, 0x11}, {Qt::Key_Q, false, 30 + 8, 'Q'},
+                 {Qt::Key_Slash, true, 98 + 8, 0x6F},    {Qt::Key_Return, true, 96 + 8, 0x0D},
+                 {Qt::Key_Up, true, 0, 0x68},            {Qt::Key_Up, false, 0, 0x26}};
+    for (const auto& c : cases) QCOMPARE(int(strkey::VirtualKeyFromQt({c.key, c.keypad, c.x11})), c.code);
+  }
+
+  void placementsAreReadFromTheDescriptionFile_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("firstX");
+    QTest::addColumn<double>("lastScale");
+    QTest::newRow("none") << "[Main]\nNUF=1\n" << 0 << 0.0 << 0.0;
+    QTest::newRow("two") << "[Main]\nNUB=2\n[BuHT]\n11=0.1\n27=1.5\n" << 2 << double(0.1f) << 1.5;
+    QTest::newRow("unreadable value") << "[Main]\nNUB=1\n[BuHT]\n11=1,5\n17=x\n" << 1 << 0.0 << 0.0;
+    QTest::newRow("more than ten") << "[Main]\nNUB=12\n[BuHT]\n11=0.5\n107=3\n127=9\n" << 10 << 0.5 << 3.0;
+    QTest::newRow("negative") << "[Main]\nNUB=-3\n[BuHT]\n11=0.5\n" << -3 << 0.0 << 0.0;
+  }
+  void placementsAreReadFromTheDescriptionFile() {
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    QFETCH(double, firstX);
+    QFETCH(double, lastScale);
+    folder_->Write("base/mesh/P.ini", text.toStdString());
+    const setup::PreviewPlacements p = setup::ReadPreviewPlacements("base/mesh/p.ini");
+    QCOMPARE(p.count, count);
+    QCOMPARE(p.table[0][0], firstX);
+    if (count > 0) QCOMPARE(p.table[count - 1][6], lastScale);
+  }
+
+ private:
+  std::unique_ptr<GameFolder> folder_;
+  std::vector<std::string> boxes_;
+};
+
+QTEST_MAIN(SetupWindowTest)
+#include "test_setup_window.moc"

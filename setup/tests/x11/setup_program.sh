@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# setup_program.sh <kestrix_setup>: the real settings program under Xvfb, driven with xdotool.
+# Run inside with_x_server.sh xvfb 1024x768.
+#  1. It edits the settings file beside its executable, found whatever its case: a key pressed in
+#     each of the nine key fields binds the code the game's keyboard snapshot gives that key (right
+#     Ctrl and right Shift their generic codes, keypad keys theirs, Escape nothing), a name typed
+#     into the first name field, OK writes them and the program ends with exit code 0; no second
+#     file appears.
+#  2. Cancel ends it with exit code 0 and the file keeps every byte.
+#  3. Without an OpenGL context for the preview it says so in an "Error" box before its window
+#     appears, and ends with exit code 0 once the box is answered.
+set -euo pipefail
+program=$(realpath "$1")
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A folder of its own, so the program's file beside it is the test's.
+cp "$program" "$work/"
+ln -s "$(dirname "$program")/base" "$work/base"
+cd "$work"
+printf '[Settings]\r\nPlayer1=Nobody\r\nCollisions=1\r\n' >kestrix.ini
+
+start() {
+  ./kestrix_setup 2>"$work/stderr" &
+  pid=$!
+  win=
+  for _ in $(seq 100); do
+    win=$(xdotool search --name '^Configurer by Quillbyte&Tessaloom$' 2>/dev/null | head -n 1) && [ -n "$win" ] && break
+    kill -0 $pid 2>/dev/null || fail "the program ended by itself: $(cat "$work/stderr")"
+    sleep 0.1
+  done
+  [ -n "$win" ] || fail "no settings window"
+  sleep 0.5
+}
+click() { xdotool mousemove --window "$win" "$1" "$2" click 1; sleep 0.2; }
+finish() {
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $pid 2>/dev/null && { kill $pid; fail "the program did not end"; }
+  code=0; wait $pid || code=$?
+  [ $code -eq 0 ] || fail "exit code $code: $(cat "$work/stderr")"
+}
+
+# 1. OK. Fields by their place in the window: key field i at (235, 5 + 25 i), "Игрок 1:" at
+# (390, 5), OK at (320, 225).
+keys=(Control_R Shift_R KP_Divide semicolon Insert KP_Add F5 Tab Escape)
+codes=(17 16 111 186 45 107 116 9 67)  # Escape keeps C
+start
+for i in "${!keys[@]}"; do
+  click 275 $((17 + 25 * i))
+  xdotool key "${keys[$i]}"
+  sleep 0.2
+done
+click 430 17
+xdotool key ctrl+a
+xdotool type --delay 50 Ace
+click 357 237
+finish
+[ ! -e Kestrix.ini ] || fail "a second settings file was written"
+letters=udfsgrjtm
+for i in "${!codes[@]}"; do
+  line="1${letters:$i:1}=${codes[$i]}"
+  grep -qx "$line"$'\r' kestrix.ini || fail "${keys[$i]}: no $line in $(cat kestrix.ini)"
+done
+grep -qx $'Player1=Ace\r' kestrix.ini || fail "name not written: $(cat kestrix.ini)"
+grep -qx $'Collisions=1\r' kestrix.ini || fail "a key the program does not know was lost"
+echo "ok: OK writes the bound keys and the name"
+
+# 2. Cancel, at (400, 225), after the same edits.
+cp kestrix.ini before.ini
+start
+click 275 67
+xdotool key space
+click 437 237
+finish
+cmp -s before.ini kestrix.ini || fail "Cancel changed the file"
+echo "ok: Cancel leaves the file untouched"
+
+# 3. No GL for Qt on this display.
+QT_XCB_GL_INTEGRATION=none ./kestrix_setup 2>"$work/stderr" &
+pid=$!
+box=
+for _ in $(seq 100); do
+  box=$(xdotool search --name '^Error$' 2>/dev/null | head -n 1) && [ -n "$box" ] && break
+  kill -0 $pid 2>/dev/null || fail "ended without a message: $(cat "$work/stderr")"
+  sleep 0.1
+done
+[ -n "$box" ] || fail "no error box"
+grep -q '^Error: Unable to create an OpenGL rendering context$' "$work/stderr" || fail "message: $(cat "$work/stderr")"
+if xdotool search --onlyvisible --name '^Configurer by' >/dev/null 2>&1; then fail "the settings window was shown"; fi
+sleep 0.3
+xdotool key Return
+finish
+cmp -s before.ini kestrix.ini || fail "the file changed"
+echo "ok: a missing GL context is reported and ends the program"
