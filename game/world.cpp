@@ -298,6 +298,9 @@ void TWorld::DrawBackground() const {
   glBindTexture(GL_TEXTURE_2D, texture(10 + static_cast<size_t>(BackgroundIndex)));
   glColor3f(1.0f, 1.0f, 1.0f);
   glDisable(GL_LIGHTING);
+  // The sky pictures are opaque, so blending would only copy them at the cost of reading the whole
+  // window back: the picture is the same without it.
+  glDisable(GL_BLEND);
   glBegin(GL_QUADS);
   glNormal3f(0.0f, 0.0f, 1.0f);
   glTexCoord2f(0.0f, 0.0f);
@@ -309,6 +312,7 @@ void TWorld::DrawBackground() const {
   glTexCoord2f(1.0f, 0.0f);
   glVertex3f(9.4f, 0.0f, 0.0f);
   glEnd();
+  glEnable(GL_BLEND);
 
   // Ground: a strip below the plane with its picture repeated 15 times.
   glLoadIdentity();
