@@ -1,14 +1,18 @@
-// window_proc.cpp: the game window's event handling: first activation, sizing, closing, pause.
+// window_proc.cpp: the game window's event handling: first activation, sizing, the menu, the
+// mouse as a joystick, pause, and the way out.
 #include "game/window_proc.h"
 
 #include <cstdlib>
 
 #include "assets/unit3ds.h"
 #include "game/globals.h"
+#include "game/screens.h"
+#include "game/sound.h"
 #include "game/world.h"
 #include "gl/opengl_ext.h"
 #include "platform/display.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "platform/settings_table.h"
 #include "platform/system.h"
 #include "platform/text_codec.h"
@@ -49,12 +53,65 @@ void FirstActivation() {
 }
 
 void CloseWorld() {
-  // The menu's exit item, which sets QuitChosen, also has the settings it changed written here;
-  // both arrive with the menu.
+  // What the menu changed goes back into the settings file for the next run.
+  platform::WriteExitSettings(platform::ResolvePath("kestrix.ini"), World->Collisions != 0, HumanCount, BotCount,
+                              Sound ? Sound->Volume : 0.0, World->Graphics);
   RestoreDisplayMode();
   ReleaseRenderContext();
   platform::PostQuit();
 }
+
+void CentreCursor() { platform::SetCursorPos(MainWindow, World->Width / 2, World->Height / 2); }
+
+void MenuClick() {
+  TWorld& w = *World;
+  if (w.Mode == 2) {
+    w.Mode = 0;
+    return;
+  }
+  if (w.Mode != 0) return;
+  switch (w.HotItem) {
+    case screens::kMenuNewGame:
+      w.NewMatch();
+      break;
+    case screens::kMenuPlayers:
+      HumanCount = HumanCount + 1 > 4 ? 1 : HumanCount + 1;
+      if (HumanCount + BotCount > 4) BotCount = 4 - HumanCount;
+      break;
+    case screens::kMenuAbout:
+      w.Mode = 2;
+      break;
+    case screens::kMenuExit: {
+      w.QuitChosen = 1;
+      platform::Event close;
+      close.kind = platform::EventKind::Close;
+      WindowProc(close);
+      break;
+    }
+    case screens::kMenuContinue:
+      w.Mode = 1;
+      CentreCursor();
+      w.MatchStopped = 0;
+      platform::ShowCursor(false);
+      Sound->Resume();
+      break;
+    case screens::kMenuCollisions:
+      w.Collisions = w.Collisions ? 0 : 1;
+      break;
+    case screens::kMenuGraphics:
+      w.Graphics = w.Graphics + 1 > 2 ? 0 : w.Graphics + 1;
+      break;
+    case screens::kMenuBots:
+      BotCount = BotCount + 1;
+      if (HumanCount + BotCount > 4) BotCount = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+// The mouse flies the last human seat during play when the settings ask for it.
+bool MouseFlies() { return World && World->Mode == 1 && UseMouse; }
 
 }  // namespace
 
@@ -69,6 +126,26 @@ void WindowProc(const platform::Event& event) {
     case platform::EventKind::Close:
       // Closing the window by any other means than the menu's exit item does not end the game.
       if (World && World->QuitChosen) CloseWorld();
+      break;
+    case platform::EventKind::LeftButtonDown:
+      if (MouseFlies()) World->Joy.buttons = 1;
+      break;
+    case platform::EventKind::LeftButtonUp:
+      if (MouseFlies()) World->Joy.buttons = 0;
+      if (World && !CreatingWorld) MenuClick();
+      break;
+    case platform::EventKind::MouseWheel:
+      // One notch toward the user asks for the next weapon once.
+      if (MouseFlies() && event.wheel_delta == -120) World->Joy.buttons = 2;
+      break;
+    case platform::EventKind::SideButtonDown:
+      if (MouseFlies() && (event.side_button == 1 || event.side_button == 2)) {
+        World->Joy.y = event.side_button == 1 ? 65535 : 0;
+        World->XButtonHeld = 1;
+      }
+      break;
+    case platform::EventKind::SideButtonUp:
+      if (MouseFlies()) World->XButtonHeld = 0;
       break;
     case platform::EventKind::KeyUp:
       if (World && event.virtual_key == kVirtualKeyPause && !World->ShowPlaces && World->Mode == 1) {

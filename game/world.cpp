@@ -14,6 +14,7 @@
 #include "game/globals.h"
 #include "game/model_desc.h"
 #include "game/random.h"
+#include "game/screens.h"
 #include "game/sound.h"
 #include "gl/opengl_ext.h"
 #include "platform/clock.h"
@@ -235,9 +236,10 @@ void TWorld::Frame() {
   DrawBackground();
   if (Mode == 1) {
     GamePass();
-  } else {
-    // The menu and about screens are drawn here once the world has them.
-    DrawTitle();
+  } else if (Mode == 0) {
+    DrawMenu();
+  } else if (Mode == 2) {
+    DrawAbout();
   }
   ApplyVerticalSync(VSync != 0);
   PresentFrame(MainWindow);
@@ -279,7 +281,7 @@ void TWorld::GamePass() {
   glEnable(GL_LIGHTING);
   DrawItems();
   glDisable(GL_LIGHTING);
-  // The HUD is drawn here once the world has it.
+  DrawHud();
   ++FramesCounted;
   glEnable(GL_LIGHTING);
 }
@@ -385,13 +387,77 @@ void TWorld::DrawLoadingScreen() const {
   glEnable(GL_LIGHTING);
 }
 
-void TWorld::DrawTitle() const {
-  EnterTextFrame(1.0);
+namespace {
+
+void PrintAt(int32_t x, int32_t y, const std::string& text) {
+  glRasterPos2i(x, y);
+  PrintGlyphs(kGlyphBase, text, false);
+}
+
+}  // namespace
+
+void TWorld::DrawHud() const {
+  // The HUD's frame starts a little left of the screen, by an amount that follows the display
+  // width, so its columns shift slightly from one mode to another.
+  glLoadIdentity();
+  glOrtho(static_cast<double>(Width) * -20.0 / 1280.0, 800.0, 600.0, 0.0, 0.0, 1.0);
+  for (int32_t j = 0; j <= LastSeat && j < static_cast<int32_t>(Seats.size()); ++j) {
+    const TPlayer* player = Seats[static_cast<size_t>(j)].get();
+    if (!player) continue;
+    const std::string& name = j < HumanCount ? PlayerNames[static_cast<size_t>(j) & 3]
+                                             : BotNames[static_cast<size_t>(j - HumanCount) & 3];
+    const screens::HudRow row = screens::MakeHudRow(player->Rec, name);
+    const int32_t y = 120 + 20 * j;
+    glColor3ub(200, 50, 150);
+    PrintAt(40, y, row.name_and_frags);
+    PrintAt(160, y, row.lives);
+    PrintAt(240, y, row.streak);
+    PrintAt(330, y, row.ammo);
+    PrintAt(465, y, row.weapon);
+    PrintAt(595, y, row.speed_bonus);
+    PrintAt(635, y, row.shield_bonus);
+    if (j != 0) continue;
+    if (ShowFps) PrintAt(690, 100, screens::FpsText(Fps.load()));
+    glColor3ub(100, 200, 50);
+    PrintAt(40, 100, screens::TimerText(TimeLeft));
+    PrintAt(160, 100, screens::FragLimitText(MatchFragLimit));
+    if (ShowPlaces) {
+      for (int32_t k = 0; k <= LastSeat && k < 4; ++k) {
+        const int32_t seat = RankSeat[static_cast<size_t>(k)];
+        const TPlayer* ranked = seat >= 0 && seat < static_cast<int32_t>(Seats.size()) ? Seats[static_cast<size_t>(seat)].get() : nullptr;
+        // The places list every seat under its settings name, bots included.
+        PrintAt(300, 300 + 30 * k, screens::PlaceText(k, PlayerNames[static_cast<size_t>(seat) & 3], ranked ? ranked->Rec.Frags : 0));
+      }
+    }
+  }
+}
+
+void TWorld::DrawMenu() {
   glDisable(GL_LIGHTING);
-  glColor3f(0.9f, 0.8f, 0.3f);
-  glRasterPos2i(360, 290);
-  PrintGlyphs(kGlyphBase, "KESTRIX", false);
-  glEnable(GL_LIGHTING);
+  EnterTextFrame(1.0);
+  int x = 0;
+  int y = 0;
+  platform::GetCursorPos(x, y);
+  MenuCursorX = DesktopWidth > 0 ? x * 800 / DesktopWidth : 0;
+  MenuCursorY = DesktopHeight > 0 ? y * 600 / DesktopHeight : 0;
+  HotItem = screens::HitMenuItem(MenuCursorX, MenuCursorY, CanContinue != 0);
+  for (const screens::MenuItem& item : screens::kMenuItems) {
+    if (item.number == screens::kMenuContinue && !CanContinue) continue;
+    if (item.number == HotItem) {
+      glColor3ub(255, 255, 0);
+    } else {
+      glColor3ub(150, 100, 125);
+    }
+    PrintAt(screens::kMenuTextX, item.text_y,
+            screens::MenuText(item.number, HumanCount, BotCount, Collisions != 0, Graphics));
+  }
+}
+
+void TWorld::DrawAbout() const {
+  glDisable(GL_LIGHTING);
+  EnterTextFrame(1.0);
+  glColor3ub(128, 200, 128);
+  for (const screens::AboutLine& line : screens::AboutLines()) PrintAt(line.x, line.y, line.text);
 }
 
 void ResumeWorld(TWorld& world) {

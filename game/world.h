@@ -108,6 +108,8 @@ class TWorld {
   uint8_t StickActive = 0;
   uint8_t XButtonHeld = 0;
   int32_t HotItem = 0;
+  int32_t MenuCursorX = 0;  // the cursor in the 800 x 600 menu frame
+  int32_t MenuCursorY = 0;
   TClouds Clouds;
   // The first bot library's ProcessAI; null while no plug-in drives the bot seats.
   TProcessAIProc BotProcessAI = nullptr;
@@ -121,7 +123,9 @@ class TWorld {
  private:
   void DrawBackground() const;
   void DrawLoadingScreen() const;
-  void DrawTitle() const;
+  void DrawHud() const;
+  void DrawMenu();
+  void DrawAbout() const;
   void GamePass();
   // Loads the bot plug-ins for a new match and returns how many were accepted.
   int32_t LoadBotLibraries();

@@ -108,7 +108,9 @@ TEST_F(MatchDrawingTest, TheAircraftShowsInItsSeatColourAndFadesWhileProtected) 
     ASSERT_GT(opaque.changed, 150) << "seat " << c.seat;
     const long channel[3] = {opaque.red, opaque.green, opaque.blue};
     for (int other = 0; other < 3; ++other) {
-      if (other != c.dominant) EXPECT_GT(channel[c.dominant], channel[other]) << "seat " << c.seat << " channel " << other;
+      if (other != c.dominant) {
+        EXPECT_GT(channel[c.dominant], channel[other]) << "seat " << c.seat << " channel " << other;
+      }
     }
     r.ProtectTimer = 500;  // alpha 1 - 500/700
     const Difference protected_ = Compare(DrawFrozen(), background, 0.0f, 0.0f, 40);

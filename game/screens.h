@@ -1,0 +1,73 @@
+// screens.h: the texts of the HUD, the menu and the about screen, and the menu's hit-testing. The
+// texts come back as Windows-1251 bytes, ready for the glyph lists; the world draws them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "kestrix_bot.h"
+
+namespace screens {
+
+// One HUD row of a seat: its texts by column.
+struct HudRow {
+  std::string name_and_frags;  // x 40
+  std::string lives;           // x 160
+  std::string streak;          // x 240: hits to the next rapid-fire level, "НД" at the top
+  std::string ammo;            // x 330
+  std::string weapon;          // x 465
+  std::string speed_bonus;     // x 595
+  std::string shield_bonus;    // x 635
+};
+HudRow MakeHudRow(const TPlayerRecord& seat, const std::string& name);
+
+// "Timer: hh:mm:ss" for the time left in ticks (hundredths of a second).
+std::string TimerText(float time_left);
+std::string FragLimitText(int32_t frag_limit);
+std::string FpsText(int32_t fps);
+// "I место - name: frags" for places 0 to 3.
+std::string PlaceText(int32_t place, const std::string& name, int32_t frags);
+
+// The menu items, in drawing order, with their numbers and boxes in the 800 x 600 menu frame.
+struct MenuItem {
+  int32_t number;
+  int32_t x0, x1, y0, y1;  // both bounds belong to the box
+  int32_t text_y;          // baseline
+};
+inline constexpr int32_t kMenuTextX = 350;
+inline constexpr std::array<MenuItem, 8> kMenuItems = {{
+    {5, 341, 469, 101, 119, 170},  // continue, only once a match has started
+    {1, 341, 459, 141, 159, 200},  // new game
+    {2, 341, 519, 181, 199, 230},  // players
+    {3, 341, 429, 226, 244, 260},  // about
+    {6, 341, 529, 266, 284, 290},  // collisions
+    {7, 341, 519, 311, 329, 320},  // graphics
+    {8, 341, 519, 356, 374, 350},  // bots
+    {4, 341, 419, 401, 424, 380},  // exit
+}};
+enum MenuNumber : int32_t {
+  kMenuNone = 0,
+  kMenuNewGame = 1,
+  kMenuPlayers = 2,
+  kMenuAbout = 3,
+  kMenuExit = 4,
+  kMenuContinue = 5,
+  kMenuCollisions = 6,
+  kMenuGraphics = 7,
+  kMenuBots = 8,
+};
+
+// The text of a menu item; empty for the graphics item at a level it has no name for.
+std::string MenuText(int32_t number, int32_t humans, int32_t bots, bool collisions, int32_t graphics);
+// The item under the menu-frame point, 0 for none. "Continue" exists only when a match can go on.
+int32_t HitMenuItem(int32_t x, int32_t y, bool can_continue);
+
+// The about screen's lines with their raster positions.
+struct AboutLine {
+  int32_t x, y;
+  std::string text;
+};
+std::array<AboutLine, 10> AboutLines();
+
+}  // namespace screens
