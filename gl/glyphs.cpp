@@ -76,8 +76,12 @@ GlyphFont* CreateGlyphFont(const char* face, int pixel_height, bool bold) {
     delete font;
     return nullptr;
   }
-  if (FT_New_Face(font->library, file.c_str(), 0, &font->face) != 0 ||
-      FT_Set_Pixel_Sizes(font->face, 0, static_cast<FT_UInt>(pixel_height)) != 0) {
+  // A font's height names its character cell (ascender plus descender), not its em square, as
+  // the game's texts were laid out for: at 20 the em is about 18 pixels.
+  FT_Size_RequestRec request{};
+  request.type = FT_SIZE_REQUEST_TYPE_CELL;
+  request.height = static_cast<FT_Long>(pixel_height) * 64;
+  if (FT_New_Face(font->library, file.c_str(), 0, &font->face) != 0 || FT_Request_Size(font->face, &request) != 0) {
     FreeGlyphFont(font);
     return nullptr;
   }
