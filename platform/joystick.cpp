@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 
+#include <functional>
+#include <utility>
+
 namespace platform {
 namespace {
 
@@ -51,7 +54,14 @@ void CloseJoystick() {
   g_joystick = nullptr;
 }
 
+namespace {
+std::function<bool(JoyPosition&)> g_joystick_source;
+}  // namespace
+
+void SetJoystickSource(std::function<bool(JoyPosition&)> source) { g_joystick_source = std::move(source); }
+
 bool JoyGetPos(JoyPosition& out) {
+  if (g_joystick_source) return g_joystick_source(out);
   if (!EnsureSubsystem()) return false;
   // A poll, like the call it replaces: the state is fresh even when no event pump ran since the
   // last frame, and a device plugged in or pulled out since then is noticed now.

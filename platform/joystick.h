@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -17,6 +18,10 @@ struct JoyPosition {
 // the first call and again after it was unplugged, so the stick may come and go during a match.
 // Returns false, leaving `out` alone, when there is no joystick. Main thread only.
 bool JoyGetPos(JoyPosition& out);
+
+// Tests substitute the joystick with a function that answers as JoyGetPos does; an empty function
+// restores the real device.
+void SetJoystickSource(std::function<bool(JoyPosition&)> source);
 
 // Lets the device go (at shutdown, or before SDL's joystick subsystem is shut down).
 void CloseJoystick();

@@ -1,0 +1,105 @@
+// test_screens.cpp: the texts of the HUD, the places and the menu, and the menu's hit boxes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/screens.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+std::string Utf8(const std::string& cp1251) { return platform::Cp1251ToUtf8(cp1251); }
+
+TPlayerRecord Seat() {
+  TPlayerRecord r;
+  std::memset(&r, 0, sizeof r);
+  r.Lives = 8;
+  r.FireInterval = 50;
+  r.Ammo[0] = -1;
+  r.Ammo[1] = 2;
+  return r;
+}
+
+TEST(HudText, RowsShowEachSeatsState) {
+  TPlayerRecord r = Seat();
+  r.Frags = -3;
+  r.HitStreak = 1;
+  screens::HudRow row = screens::MakeHudRow(r, "Pilot");
+  EXPECT_EQ(row.name_and_frags, "Pilot:-3");
+  EXPECT_EQ(Utf8(row.lives), "Жизни:8");
+  EXPECT_EQ(Utf8(row.streak), "Время:2");  // (60 - 50) / 3 - 1
+  EXPECT_EQ(Utf8(row.ammo), "Патроны:Много");
+  EXPECT_EQ(Utf8(row.weapon), "Пушка:Гашетка");
+  EXPECT_EQ(row.speed_bonus, "S: 0");
+  EXPECT_EQ(row.shield_bonus, "I: 0");
+
+  r.FireInterval = 10;
+  r.Weapon = KX_WEAPON_ROCKETS;
+  r.BonusTimers[KX_BONUS_SPEED] = 1499;
+  r.BonusTimers[KX_BONUS_SHIELD] = 2000;
+  row = screens::MakeHudRow(r, "Pilot");
+  EXPECT_EQ(Utf8(row.streak), "Время:НД");
+  EXPECT_EQ(Utf8(row.ammo), "Патроны:2");
+  EXPECT_EQ(Utf8(row.weapon), "Пушка:Ракеты");
+  EXPECT_EQ(row.speed_bonus, "S: 14");
+  EXPECT_EQ(row.shield_bonus, "I: 20");
+
+  const char* names[] = {"Гашетка", "Ракеты", "Меч джедая", "Телепорт", "Мины"};
+  for (int w = 0; w < 5; ++w) {
+    r.Weapon = w;
+    EXPECT_EQ(Utf8(screens::MakeHudRow(r, "x").weapon), std::string("Пушка:") + names[w]);
+  }
+}
+
+TEST(HudText, TheTimerReadsHoursMinutesAndSeconds) {
+  struct Case {
+    float ticks;
+    const char* text;
+  };
+  const Case cases[] = {
+      {60000.0f, "Timer: 00:10:00"}, {6000.0f, "Timer: 00:01:00"}, {5.0f, "Timer: 00:00:00"},
+      {0.0f, "Timer: 00:00:00"},     {99.6f, "Timer: 00:00:01"},   {360000.0f + 6100.0f, "Timer: 01:01:01"},
+      {3600000.0f, "Timer: 10:00:00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(screens::TimerText(c.ticks), c.text) << c.ticks;
+  EXPECT_EQ(screens::FragLimitText(100), "FragLimit: 100");
+  EXPECT_EQ(screens::FpsText(0), "FPS: 0");
+}
+
+TEST(HudText, PlacesGoByRomanNumerals) {
+  EXPECT_EQ(Utf8(screens::PlaceText(0, "Player1", 12)), "I место - Player1: 12");
+  EXPECT_EQ(Utf8(screens::PlaceText(3, "Player4", -3)), "IV место - Player4: -3");
+}
+
+TEST(MenuText, ItemsReadAsTheMenuShowsThem) {
+  EXPECT_EQ(Utf8(screens::MenuText(screens::kMenuPlayers, 3, 1, false, 1)), "Кол-во игроков: 3");
+  EXPECT_EQ(Utf8(screens::MenuText(screens::kMenuBots, 3, 1, false, 1)), "Число ботов: 1");
+  EXPECT_EQ(Utf8(screens::MenuText(screens::kMenuCollisions, 2, 0, true, 1)), "Столкновения: Да");
+  EXPECT_EQ(Utf8(screens::MenuText(screens::kMenuCollisions, 2, 0, false, 1)), "Столкновения: Нет");
+  EXPECT_EQ(Utf8(screens::MenuText(screens::kMenuGraphics, 2, 0, false, 0)), "Графика: Слабая");
+  EXPECT_EQ(Utf8(screens::MenuText(screens::kMenuGraphics, 2, 0, false, 2)), "Графика: Полная");
+  EXPECT_EQ(screens::MenuText(screens::kMenuGraphics, 2, 0, false, 3), "");  // no name for level 3
+}
+
+TEST(MenuHit, BoxesIncludeBothBoundsAndContinueNeedsAMatch) {
+  struct Case {
+    int x, y;
+    bool can_continue;
+    int expected;
+  };
+  const Case cases[] = {
+      {341, 101, true, screens::kMenuContinue}, {469, 119, true, screens::kMenuContinue},
+      {340, 110, true, screens::kMenuNone},     {470, 110, true, screens::kMenuNone},
+      {400, 110, false, screens::kMenuNone},    {400, 150, false, screens::kMenuNewGame},
+      {519, 199, false, screens::kMenuPlayers}, {429, 226, false, screens::kMenuAbout},
+      {430, 226, false, screens::kMenuNone},    {529, 284, false, screens::kMenuCollisions},
+      {341, 311, false, screens::kMenuGraphics}, {341, 374, false, screens::kMenuBots},
+      {419, 424, false, screens::kMenuExit},    {400, 400, false, screens::kMenuNone},
+      {0, 0, false, screens::kMenuNone},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(screens::HitMenuItem(c.x, c.y, c.can_continue), c.expected) << c.x << "," << c.y;
+  }
+}
+
+}  // namespace
