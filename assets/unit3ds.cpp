@@ -320,10 +320,15 @@ void T3DObject::BuildNormals() {
 void T3DObject::Draw() const {
   Material.Apply();
   glPushName(static_cast<GLuint>(Number));
-  glBegin(PrimitiveMode);
   const TColor4& c = Material.Diffuse.Color;
   // With colour material on, this colour (alpha included) is what shows and what blends.
   glColor4f(c.r, c.g, c.b, c.a);
+  DrawGeometry();
+  glPopName();
+}
+
+void T3DObject::DrawGeometry() const {
+  glBegin(PrimitiveMode);
   const size_t limit = std::min(Vertices.size(), Normals.size());
   for (const TFace& face : Faces) {
     if (face.VertexIndex[0] >= limit || face.VertexIndex[1] >= limit || face.VertexIndex[2] >= limit) continue;
@@ -335,7 +340,6 @@ void T3DObject::Draw() const {
     }
   }
   glEnd();
-  glPopName();
 }
 
 // --- TChunk ------------------------------------------------------------------------------------

@@ -122,6 +122,9 @@ class T3DObject {
   // The material, then one glBegin/glEnd block of every face corner (normal and vertex) with the
   // diffuse colour current, at the caller's transformation. Render state is not restored.
   void Draw() const;
+  // Only the faces: one glBegin/glEnd block of normals and vertices, no material and no colour,
+  // so that a caller may keep it in a display list and set the colours each time it draws.
+  void DrawGeometry() const;
 };
 
 // One chunk being read: a 6-byte header (identifier, length counting the header) and its data.

@@ -41,6 +41,8 @@ int32_t TWorld::LoadBotLibraries() {
 }
 
 void TWorld::NewMatch() {
+  // The models are read afresh below: their objects, and so the lists made of them, go.
+  ForgetObjectLists();
   for (size_t i = 0; i < AircraftModels.size(); ++i) {
     const std::string& name = Graphics == 2 ? ModelNames[i] : PoorModelNames[i];
     if (!AircraftModels[i]) AircraftModels[i] = std::make_unique<T3DModel>();

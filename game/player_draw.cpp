@@ -54,7 +54,7 @@ void EndEnvironmentMap() {
 
 void DrawMapped(const T3DObject& object) {
   BeginEnvironmentMap();
-  object.Draw();
+  World->DrawObject(object);
   EndEnvironmentMap();
 }
 
@@ -365,7 +365,9 @@ bool TPlayer::DrawProjectiles() {
             auto& objects = RocketModel->Objects;
             if (!objects.empty()) objects[0]->Material.Diffuse.SetRGB(static_cast<uint32_t>(p.Color));
             for (size_t o = 0; o < objects.size() && o < 2; ++o) objects[o]->Material.Diffuse.Color.a = fade;
-            RocketModel->Draw();
+            for (const auto& object : objects) {
+              if (object->Visible != 0) world.DrawObject(*object);
+            }
           }
         } else if (world.Graphics == 0) {
           // At the lowest level a blast is not shown at all; this aircraft's other projectiles and

@@ -111,6 +111,7 @@ TWorld::TWorld(int32_t last_seat, int32_t last_bot) {
 }
 
 TWorld::~TWorld() {
+  ForgetObjectLists();
   for (const SphereList& sphere : SphereLists) glDeleteLists(sphere.list, 1);
   platform::StopPeriodicTimer(FpsTimer);
   if (Quadric) gluDeleteQuadric(Quadric);
@@ -191,6 +192,33 @@ void TWorld::DrawSphere(double radius, int slices, int stacks, bool textured) {
   glEndList();
   gluQuadricTexture(Quadric, GL_FALSE);
   SphereLists.push_back({radius, slices, stacks, textured, list});
+}
+
+void TWorld::DrawObject(const T3DObject& object) {
+  object.Material.Apply();
+  glPushName(static_cast<GLuint>(object.Number));
+  const TColor4& c = object.Material.Diffuse.Color;
+  glColor4f(c.r, c.g, c.b, c.a);
+  GLuint list = 0;
+  for (const auto& [cached, id] : ObjectLists) {
+    if (cached == &object) list = id;
+  }
+  if (list != 0) {
+    glCallList(list);
+  } else if ((list = glGenLists(1)) != 0) {
+    glNewList(list, GL_COMPILE_AND_EXECUTE);
+    object.DrawGeometry();
+    glEndList();
+    ObjectLists.emplace_back(&object, list);
+  } else {
+    object.DrawGeometry();
+  }
+  glPopName();
+}
+
+void TWorld::ForgetObjectLists() {
+  for (const auto& entry : ObjectLists) glDeleteLists(entry.second, 1);
+  ObjectLists.clear();
 }
 
 void FpsTick(void* world) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/clouds.h"
@@ -21,6 +22,7 @@
 #include "platform/joystick.h"
 
 struct GlyphFont;
+class T3DObject;
 struct GLUquadric;
 
 class TWorld {
@@ -63,6 +65,10 @@ class TWorld {
   // in a display list, so a sphere drawn every frame costs no trigonometry; the vertices, normals
   // and texture coordinates are exactly those GLU computes.
   void DrawSphere(double radius, int slices, int stacks, bool textured);
+  // Draws one model object as T3DObject::Draw does, its faces kept in a display list made at the
+  // first draw. ForgetObjectLists drops them before the models they belong to are replaced.
+  void DrawObject(const T3DObject& object);
+  void ForgetObjectLists();
   // Orders seats 0 to LastSeat by frags, most first, into RankSeat and RankFrags; equal frags
   // keep the lower seat first.
   void RankSeats() const;
@@ -139,6 +145,7 @@ class TWorld {
     GLuint list;
   };
   std::vector<SphereList> SphereLists;
+  std::vector<std::pair<const T3DObject*, GLuint>> ObjectLists;
   GlyphFont* HudFont = nullptr;
   int FpsTimer = 0;
 };
