@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -50,23 +51,24 @@ TEST(ArenaTest, TheStandInGivesTheSameMatchAsTheRealGl) {
     o.graphics = graphics;
     o.time_limit = 60000;
     o.frag_limit = 50;
-    o.max_frames = 2500;
+    o.max_frames = 2000;
     o.with_window = true;
     ArenaMatch real;
     std::string error;
     ASSERT_TRUE(PlayArenaMatch(o, 99, real, error)) << error;
     ASSERT_EQ(real.records.size(), 3u);
-    // Something happened worth comparing: shots flew, lives were lost.
-    int32_t frags = 0, lives_lost = 0;
-    for (const TPlayerRecord& r : real.records) {
-      frags += r.Frags;
-      lives_lost += 8 - r.Lives;
+    // Something happened worth comparing: hits were scored, aircraft went down and came back.
+    int32_t best_frags = 0, deaths = 0;
+    for (const ArenaSeat& seat : real.seats) {
+      best_frags = std::max(best_frags, seat.frags);
+      deaths += seat.deaths;
     }
-    EXPECT_GT(frags + lives_lost, 0) << "graphics " << graphics;
+    EXPECT_GT(best_frags, 0) << "graphics " << graphics;
+    EXPECT_GT(deaths, 0) << "graphics " << graphics;
 
     const fs::path dump = fs::temp_directory_path() / ("kx_arena_dump_" + std::to_string(graphics));
     const CommandRun arena = RunCommand(Quote(KX_ARENA) + " --idle 1 --bot " + Quote(KX_KITE_BOT) + " --bot " +
-                                 Quote(KX_KITE_BOT) + " --seed 99 --frag-limit 50 --max-frames 2500 --graphics " +
+                                 Quote(KX_KITE_BOT) + " --seed 99 --frag-limit 50 --max-frames 2000 --graphics " +
                                  std::to_string(graphics) + " --data " + Quote(KX_GAME_DIR) + " --dump " +
                                  Quote(dump.string()));
     ASSERT_EQ(arena.status, 0) << arena.out;
@@ -87,7 +89,7 @@ TEST(ArenaTest, TheStandInGivesTheSameMatchAsTheRealGl) {
 
     // The comparison can tell matches apart: another seed ends elsewhere.
     const CommandRun other = RunCommand(Quote(KX_ARENA) + " --idle 1 --bot " + Quote(KX_KITE_BOT) + " --bot " +
-                                        Quote(KX_KITE_BOT) + " --seed 98 --frag-limit 50 --max-frames 2500 --graphics " +
+                                        Quote(KX_KITE_BOT) + " --seed 98 --frag-limit 50 --max-frames 2000 --graphics " +
                                         std::to_string(graphics) + " --data " + Quote(KX_GAME_DIR) + " --dump " +
                                         Quote(dump.string()));
     ASSERT_EQ(other.status, 0) << other.out;
