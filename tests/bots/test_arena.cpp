@@ -98,6 +98,28 @@ TEST(ArenaTest, TheStandInGivesTheSameMatchAsTheRealGl) {
   }
 }
 
+TEST(ArenaTest, EachBotSeatIsFlownByItsOwnFile) {
+  FailOnAnyMessageBox();
+  // Swapping the files swaps which seat flies: each seat's calls reach its own library.
+  for (const bool kite_first : {true, false}) {
+    ArenaOptions o;
+    o.base_dir = KX_GAME_DIR "/base";
+    o.bot_files = kite_first ? std::vector<std::string>{KX_KITE_BOT, KX_IDLE_BOT}
+                             : std::vector<std::string>{KX_IDLE_BOT, KX_KITE_BOT};
+    o.max_frames = 600;
+    o.with_window = true;
+    ArenaMatch m;
+    std::string error;
+    ASSERT_TRUE(PlayArenaMatch(o, 5, m, error)) << error;
+    ASSERT_EQ(m.seats.size(), 2u);
+    const ArenaSeat& kite = m.seats[kite_first ? 0 : 1];
+    const ArenaSeat& idle = m.seats[kite_first ? 1 : 0];
+    EXPECT_EQ(idle.longest_standstill, 600) << kite_first;
+    EXPECT_LT(kite.longest_standstill, 10) << kite_first;
+    EXPECT_EQ(m.records[kite_first ? 0 : 1].EngineOn, 1) << kite_first;
+  }
+}
+
 TEST(ArenaTest, TheArenaLoadsNeitherGlNorGlu) {
   const CommandRun ldd = RunCommand("ldd " + Quote(KX_ARENA));
   ASSERT_EQ(ldd.status, 0) << ldd.out;
