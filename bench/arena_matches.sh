@@ -14,7 +14,7 @@ start=$(date +%s.%N)
 "$arena" --idle 1 --bot "$play/kite.so" --minutes 10 --matches "$matches" --seed 1 > /tmp/kx_arena_idle.txt
 end=$(date +%s.%N)
 sed -n '/^Summary/,$p' /tmp/kx_arena_idle.txt
-awk '/kite.so/ && $1 ~ /^[12]$/ && NF >= 8 { n++; f = $6; if (min == "" || f < min) min = f; if (f < 20) low++ }
+awk '/^Summary/ { done = 1 } !done && $4 == "kite.so" { n++; f = $5; if (min == "" || f < min) min = f; if (f < 20) low++ }
      END { printf "  kite frags per match: lowest %d, matches below 20: %d of %d\n", min, low, n }' /tmp/kx_arena_idle.txt
 awk -v s="$start" -v e="$end" -v m="$matches" \
   'BEGIN { w = e - s; printf "  %d ten-minute matches in %.1f s of wall time: %.2f times faster than one real match (600 s)\n", m, w, 600 / w }'
