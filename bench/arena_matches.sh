@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # arena_matches.sh [build-dir] [matches]: the sample bot's measurements in the arena, run by hand.
-#   1. kite against a seat nobody flies: frags and crashes per ten-minute match;
+#   1. kite against a seat nobody flies: frags and crashes in full ten-minute matches (no frag limit);
 #   2. kite against itself: how each match ends, and whether a seat ever stands still;
 #   3. how long `matches` ten-minute matches take next to one real ten-minute match (600 s).
 set -euo pipefail
@@ -11,7 +11,7 @@ arena="$play/kestrix-arena"
 
 echo "== kite against an idle seat, $matches ten-minute matches"
 start=$(date +%s.%N)
-"$arena" --idle 1 --bot "$play/kite.so" --minutes 10 --matches "$matches" --seed 1 > /tmp/kx_arena_idle.txt
+"$arena" --idle 1 --bot "$play/kite.so" --minutes 10 --frag-limit 99999 --matches "$matches" --seed 1 > /tmp/kx_arena_idle.txt
 end=$(date +%s.%N)
 sed -n '/^Summary/,$p' /tmp/kx_arena_idle.txt
 awk '/^Summary/ { done = 1 } !done && $4 == "kite.so" { n++; f = $5; if (min == "" || f < min) min = f; if (f < 20) low++ }

@@ -249,9 +249,24 @@ static void Fly(TKeyRecord *keys, int32_t seat) {
     dy = ay - me.Y;
     along = c * dx + sn * dy;
     across = c * dy - sn * dx;
-    desired = HeadingTo(WrappedDx(dx), dy);
-    /* Too close ahead: break away upward rather than fly into it. */
-    if (along > 0.0f && along < 1.6f && fabsf(across) < 0.7f) desired = Pitched(50.0f);
+    if (ty < GROUND + 0.6f && fabsf(tvx) + fabsf(tvy) < 0.005f) {
+      /* A target standing on the ground: diving at it from above leaves no room to pull out, so
+       * fly laps just above the ground the way the aircraft faces (the field wraps round), fire
+       * on the way in and hop over the target each time. */
+      const float ahead = FacingRight() ? tx - me.X : me.X - tx;
+      if (ahead > 0.0f && ahead < 1.3f && fabsf(ty - me.Y) < 0.9f) {
+        desired = Pitched(30.0f);
+      } else {
+        float pitch = (GROUND + 0.26f - me.Y) * 40.0f;
+        if (pitch > 25.0f) pitch = 25.0f;
+        if (pitch < -35.0f) pitch = -35.0f;
+        desired = Pitched(pitch);
+      }
+    } else {
+      desired = HeadingTo(WrappedDx(dx), dy);
+      /* Too close ahead: break away upward rather than fly into it. */
+      if (along > 0.0f && along < 1.6f && fabsf(across) < 0.7f) desired = Pitched(50.0f);
+    }
     TurnToward(keys, KeepClear(desired, 0));
 
     if (!target_protected) {
