@@ -6,11 +6,13 @@
 #include <string>
 
 #include "assets/unit3ds.h"
+#include "game/bot_host.h"
 #include "game/arith.h"
 #include "game/globals.h"
 #include "game/random.h"
 #include "game/sound.h"
 #include "game/world.h"
+#include "platform/library.h"
 #include "platform/window.h"
 
 namespace {
@@ -35,9 +37,32 @@ constexpr float kGroundY = -3.0f;
 }  // namespace
 
 int32_t TWorld::LoadBotLibraries() {
-  // No plug-in host yet: no library is accepted, so no bot seat can be driven.
+  // Libraries of an earlier scan stay loaded, but are no longer called.
+  BotLibraries.clear();
   BotProcessAI = nullptr;
-  return 0;
+  std::vector<std::string> paths = BotLibraryFiles;
+  if (paths.empty()) {
+    // Always by an explicit path: a bare name would send the loader through the system's library
+    // path instead of this directory.
+    for (const std::string& name : platform::ListFiles("", platform::LibrarySuffix())) paths.push_back("./" + name);
+  }
+  for (const std::string& path : paths) {
+    std::unique_ptr<TBot> bot = OpenBotLibrary(path);
+    if (!bot) continue;
+    const int32_t seat = HumanCount + static_cast<int32_t>(BotLibraries.size());
+    // In the list before RegisterDLL runs: the plug-in may already read records through the first
+    // library's Scratch from inside that call.
+    BotLibraries.push_back(std::move(bot));
+    BotLibraries.back()->RegisterDLLEntry(CopyPlayerRecord, GetWorldInfo, seat);
+  }
+  if (BotLibraries.empty()) return 0;
+  const TBot& first = *BotLibraries.front();
+  for (std::string& name : BotNames) {
+    const char* text = first.GetBotInfoEntry();
+    name = text ? text : "";
+  }
+  BotProcessAI = first.ProcessAIEntry;
+  return static_cast<int32_t>(BotLibraries.size());
 }
 
 void TWorld::NewMatch() {

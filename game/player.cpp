@@ -120,11 +120,14 @@ void TPlayer::EndPitchInput() {
 
 void TPlayer::RespawnIfDue() {
   if (Rec.DeathTimer < 300) return;
-  if (Rec.KeepDamage) {
-    // A collision that left lives: the aircraft comes back as damaged as it was.
+  // A collision that left lives: the aircraft comes back as damaged as it was. A mine blast also
+  // reaches wrecks and may take those lives after all; coming back with none would leave an
+  // aircraft that can neither fly (no lives, no top speed) nor be hit, for the rest of the match.
+  if (Rec.KeepDamage && Rec.Lives > 0) {
     Rec.KeepDamage = 0;
     Reset(false);
   } else {
+    Rec.KeepDamage = 0;
     Rec.Lives = kStartLives;
     std::memset(Rec.Projectiles, 0xFF, sizeof Rec.Projectiles);
     Rec.ProjectileCount = 0;

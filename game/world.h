@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/bot_host.h"
 #include "game/clouds.h"
 #include "game/player.h"
 #include "kestrix_bot.h"
@@ -119,6 +120,11 @@ class TWorld {
   TClouds Clouds;
   // The first bot library's ProcessAI; null while no plug-in drives the bot seats.
   TProcessAIProc BotProcessAI = nullptr;
+  // The libraries the last scan accepted, in name order; only the first one is ever asked for keys.
+  std::vector<std::unique_ptr<TBot>> BotLibraries;
+  // When not empty, the scan opens exactly these files in this order instead of listing the
+  // working directory (the arena names one file per bot seat).
+  std::vector<std::string> BotLibraryFiles;
   uint8_t ShowPlaces = 0;
   std::array<std::string, 4> ModelNames;
   std::array<std::string, 4> PoorModelNames;
@@ -133,7 +139,8 @@ class TWorld {
   void DrawMenu();
   void DrawAbout() const;
   void GamePass();
-  // Loads the bot plug-ins for a new match and returns how many were accepted.
+  // Scans for bot plug-ins at a new match, registers each accepted one with its seat, takes the bot
+  // names from the first, and returns how many were accepted.
   int32_t LoadBotLibraries();
   // Loads one texture into entry `index` and shows the bar at `progress`.
   void LoadOne(const std::string& file, size_t index, uint8_t alpha_threshold, float progress);

@@ -1,0 +1,237 @@
+// arena_core.cpp: see arena_core.h.
+#include "arena/arena_core.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "assets/unit3ds.h"
+#include "game/globals.h"
+#include "game/random.h"
+#include "game/sound.h"
+#include "game/world.h"
+#include "gl/opengl_ext.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/system.h"
+#include "platform/window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One frame is one tick: the frame step settles at Dt = 1 after the first few frames.
+constexpr uint32_t kFrameMilliseconds = 10;
+
+// When the seats name different files, each bot seat is driven by its own library: the arena
+// calls them in turn, one per bot seat, in the order GamePass asks.
+size_t g_next_bot = 0;
+void KX_BOT_CALL EachSeatsOwnProcessAI(TKeyRecord* keys) {
+  if (!World || World->BotLibraries.empty()) return;
+  const size_t k = g_next_bot++ % World->BotLibraries.size();
+  World->BotLibraries[k]->ProcessAIEntry(keys);
+}
+
+// The working directory of one match: base/ linked in, the settings the options ask for, and a
+// copy of each plug-in when seats use different ones (so that each is a library of its own).
+class MatchDirectory {
+ public:
+  bool Make(const ArenaOptions& o, std::string& error) {
+    std::string pattern = (fs::temp_directory_path() / "kestrix_arena_XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      error = "cannot make a working directory";
+      return false;
+    }
+    dir_ = pattern;
+    std::error_code ec;
+    fs::create_directory_symlink(fs::absolute(o.base_dir), dir_ / "base", ec);
+    if (ec) {
+      error = "cannot link " + o.base_dir + ": " + ec.message();
+      return false;
+    }
+    std::ofstream ini(dir_ / "kestrix.ini", std::ios::binary);
+    ini << "[Settings]\r\nPlayers=" << o.idle_seats << "\r\nBots=" << o.bot_files.size()
+        << "\r\nCollisions=" << (o.collisions ? 1 : 0) << "\r\nGraph=" << o.graphics
+        << "\r\nTimeLimit=" << o.time_limit << "\r\nFragLimit=" << o.frag_limit << "\r\n";
+    bool all_same = true;
+    for (const std::string& file : o.bot_files) all_same = all_same && file == o.bot_files.front();
+    for (size_t k = 0; k < o.bot_files.size(); ++k) {
+      if (!fs::is_regular_file(o.bot_files[k])) {
+        error = "no plug-in file " + o.bot_files[k];
+        return false;
+      }
+      if (all_same) {
+        if (k == 0) files.push_back(fs::absolute(o.bot_files[k]).string());
+        continue;
+      }
+      const fs::path copy = dir_ / ("seat" + std::to_string(o.idle_seats + static_cast<int>(k)) + ".so");
+      fs::copy_file(o.bot_files[k], copy, ec);
+      if (ec) {
+        error = "cannot copy " + o.bot_files[k] + ": " + ec.message();
+        return false;
+      }
+      files.push_back(copy.string());
+    }
+    return true;
+  }
+  ~MatchDirectory() {
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
+  const fs::path& path() const { return dir_; }
+
+  std::vector<std::string> files;  // what the scan opens, in seat order
+
+ private:
+  fs::path dir_;
+};
+
+struct SeatWatch {
+  float x = 0.0f, y = 0.0f;
+  int32_t frags = 0;
+  uint8_t dead = 0;
+  int64_t still = 0;
+};
+
+}  // namespace
+
+bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std::string& error) {
+  match = ArenaMatch{};
+  if (o.bot_files.empty() || o.idle_seats < 0 || o.idle_seats + static_cast<int32_t>(o.bot_files.size()) > 4) {
+    error = "a match needs one to four seats with at least one bot";
+    return false;
+  }
+  MatchDirectory dir;
+  if (!dir.Make(o, error)) return false;
+  const fs::path old_cwd = fs::current_path();
+  fs::current_path(dir.path());
+
+  uint32_t now = 5000000;
+  platform::SetClockSource([&now] { return now; });
+  platform::SetKeyboardSource([](platform::KeyboardSnapshot&) {});
+  platform::SetForegroundSource([](const platform::Window*) { return true; });
+  struct Restore {
+    fs::path cwd;
+    ~Restore() {
+      delete World;
+      World = nullptr;
+      if (MainWindow) {
+        platform::DestroyWindow(MainWindow);
+        MainWindow = nullptr;
+      }
+      platform::Shutdown();
+      platform::SetClockSource({});
+      platform::SetKeyboardSource({});
+      platform::SetForegroundSource({});
+      std::error_code ec;
+      fs::current_path(cwd, ec);
+    }
+  } restore{old_cwd};
+
+  if (!platform::Init()) {
+    error = "SDL cannot start";
+    return false;
+  }
+  const int width = 320, height = 240;
+  if (o.with_window) {
+    platform::WindowDesc desc;
+    desc.title = "KestrixArena";
+    desc.width = width;
+    desc.height = height;
+    MainWindow = platform::CreateWindow(desc);
+    if (!MainWindow) {
+      error = "no window";
+      return false;
+    }
+  }
+  // As in a fresh process: the generator unseeded until the world seeds it, every sound slot free.
+  SetRandomSeed(0);
+  if (Sound) {
+    for (int slot = 0; slot < TSound::kChannelSlots; ++slot) Sound->StopChannel(slot);
+  }
+  World = new TWorld(0, 0);
+  World->Width = width;
+  World->Height = height;
+  ResizeView(width, height);
+  if (!RocketModel) {
+    RocketModel = std::make_unique<T3DModel>();
+    RocketModel->LoadFromFile("base/mesh/rocket.3ds");
+  }
+  World->Mode = 0;
+
+  HumanCount = o.idle_seats;
+  BotCount = static_cast<int32_t>(o.bot_files.size());
+  World->BotLibraryFiles = dir.files;
+  World->NewMatch();
+  if (World->BotLibraries.size() != dir.files.size() || BotCount == 0) {
+    error = "a plug-in was not accepted (it must export GetBotInfo, RegisterDLL and ProcessAI)";
+    return false;
+  }
+  if (dir.files.size() > 1) World->BotProcessAI = EachSeatsOwnProcessAI;
+  SetRandomSeed(seed);
+
+  std::vector<SeatWatch> watch(static_cast<size_t>(World->LastSeat + 1));
+  match.seats.resize(watch.size());
+  for (size_t s = 0; s < watch.size(); ++s) {
+    const TPlayerRecord& r = World->Seats[s]->Rec;
+    watch[s] = {r.X, r.Y, r.Frags, r.Dead, 0};
+    ArenaSeat& seat = match.seats[s];
+    seat.seat = static_cast<int32_t>(s);
+    seat.bot = r.IsBot != 0;
+    seat.name = seat.bot ? BotNames[s - static_cast<size_t>(HumanCount)] : "idle " + std::to_string(s);
+  }
+
+  const auto started = std::chrono::steady_clock::now();
+  while (!World->MatchStopped && (o.max_frames == 0 || match.frames < o.max_frames)) {
+    g_next_bot = 0;
+    now += kFrameMilliseconds;
+    World->Frame();
+    ++match.frames;
+    for (size_t s = 0; s < watch.size(); ++s) {
+      const TPlayerRecord& r = World->Seats[s]->Rec;
+      SeatWatch& w = watch[s];
+      ArenaSeat& seat = match.seats[s];
+      if (r.Dead && !w.dead) {
+        ++seat.deaths;
+        // Only the ground and the ceiling take frags from the one who dies (three each).
+        const bool crash = r.Frags <= w.frags - 3;
+        if (crash) ++seat.crashes;
+        if (o.events) {
+          std::fprintf(o.events, "frame %lld: seat %zu %s at x %.2f y %.2f, heading %.0f, speed %.4f, lives %d\n",
+                       static_cast<long long>(match.frames), s, crash ? "crashed" : "died", w.x, w.y,
+                       static_cast<double>(r.Angle), static_cast<double>(r.Speed), r.Lives);
+        }
+      }
+      if (!r.Dead && r.X == w.x && r.Y == w.y) {
+        ++w.still;
+        seat.longest_standstill = std::max(seat.longest_standstill, w.still);
+      } else {
+        w.still = 0;
+      }
+      w.x = r.X;
+      w.y = r.Y;
+      w.frags = r.Frags;
+      w.dead = r.Dead;
+    }
+  }
+  match.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+  World->RankSeats();
+  for (size_t p = 0; p < watch.size(); ++p) match.place_seat[p] = RankSeat[p];
+  for (size_t s = 0; s < watch.size(); ++s) {
+    match.seats[s].frags = World->Seats[s]->Rec.Frags;
+    match.records.push_back(World->Seats[s]->Rec);
+  }
+  int32_t best = 0;
+  for (const ArenaSeat& seat : match.seats) best = std::max(best, seat.frags);
+  match.frag_limit_reached = World->MatchStopped && best >= World->MatchFragLimit;
+  match.time_ran_out = World->MatchStopped && !match.frag_limit_reached && World->TimeLeft <= 0.0f;
+  match.items.assign(World->Items.begin(), World->Items.begin() + World->ItemCount);
+  match.seed_after = RandomSeed();
+  return true;
+}

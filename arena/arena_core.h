@@ -1,0 +1,55 @@
+// arena_core.h: whole matches between bot plug-ins, played by the game's own world frame by frame
+// with a substituted clock, keyboard and foreground, and measured as they go.
+//
+// The core does not choose the GL library: the arena program links it against the no-op stand-in
+// with a context that is never made; tests link it against the real GL with SDL's offscreen driver,
+// to show both give the same records.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kestrix_bot.h"
+
+struct ArenaOptions {
+  std::string base_dir;              // the game's data folder, linked in as base/
+  int32_t idle_seats = 0;            // seats nobody flies, before the bot seats
+  std::vector<std::string> bot_files;  // one plug-in file per bot seat, in seat order
+  int32_t time_limit = 60000;        // ticks; a hundredth of a second each
+  int32_t frag_limit = 50;
+  int32_t graphics = 1;
+  bool collisions = true;
+  int64_t max_frames = 0;            // 0: as many as the limits need
+  bool with_window = false;          // a real window and GL context (tests with the real GL)
+  std::FILE* events = nullptr;       // when set, every death is written here as it happens
+};
+
+struct ArenaSeat {
+  int32_t seat = 0;
+  bool bot = false;
+  std::string name;
+  int32_t frags = 0;
+  int32_t deaths = 0;
+  int32_t crashes = 0;  // into the ground or the ceiling
+  // The longest run of frames in which the seat was alive and did not move at all.
+  int64_t longest_standstill = 0;
+};
+
+struct ArenaMatch {
+  int64_t frames = 0;
+  bool frag_limit_reached = false;
+  bool time_ran_out = false;
+  std::vector<ArenaSeat> seats;
+  std::array<int32_t, 4> place_seat{};  // seat of each place, best first
+  std::vector<TPlayerRecord> records;   // at the end
+  std::vector<TItemRecord> items;       // on the ground at the end
+  uint32_t seed_after = 0;
+  double wall_seconds = 0.0;
+};
+
+// Plays one match from `seed` in a world of its own. False, with a reason in `error`, when the
+// world cannot be built or no bot plug-in is accepted.
+bool PlayArenaMatch(const ArenaOptions& options, uint32_t seed, ArenaMatch& match, std::string& error);

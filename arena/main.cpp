@@ -1,0 +1,182 @@
+// main.cpp: kestrix-arena, whole matches between bot plug-ins with no window and no waiting.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "arena/arena_core.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: kestrix-arena [options] --bot FILE [--bot FILE ...]\n"
+    "  --bot FILE        a bot seat flown by the plug-in FILE (one per bot seat, up to four seats)\n"
+    "  --idle N          N seats that nobody flies, placed before the bot seats (default 0)\n"
+    "  --seed N          random seed of the first match; match i uses N + i (default 1)\n"
+    "  --minutes M       time limit in minutes of game time (default 10)\n"
+    "  --time-limit T    time limit in ticks, a hundredth of a second each\n"
+    "  --frag-limit N    frag limit (default 50)\n"
+    "  --matches N       how many matches (default 1)\n"
+    "  --graphics G      graphics level 0, 1 or 2 (default 1)\n"
+    "  --no-collisions   aircraft fly through each other\n"
+    "  --data DIR        the game folder holding base/ (default: the arena's own folder)\n"
+    "  --dump FILE       write the last match's aircraft records, bonuses and seed to FILE\n"
+    "  --max-frames N    stop each match after N frames at the latest\n"
+    "  --events          print every death as it happens: where, heading, speed, lives\n";
+
+bool ParseInt(const char* text, long long low, long long high, long long& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
+std::string OwnFolder() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : self.parent_path().string();
+}
+
+void PrintMatch(int index, uint32_t seed, const ArenaOptions& o, const ArenaMatch& m) {
+  const char* end = m.frag_limit_reached ? "frag limit" : m.time_ran_out ? "time limit" : "frame limit";
+  std::printf("Match %d (seed %u): ended by the %s after %lld frames (%.1f s of game time, %.2f s real)\n", index,
+              seed, end, static_cast<long long>(m.frames), static_cast<double>(m.frames) / 100.0, m.wall_seconds);
+  std::printf("  %-5s %-4s %-16s %-24s %6s %6s %7s %10s\n", "Place", "Seat", "Name", "Plug-in", "Frags", "Deaths",
+              "Crashes", "Standstill");
+  for (size_t p = 0; p < m.seats.size(); ++p) {
+    const ArenaSeat& s = m.seats[static_cast<size_t>(m.place_seat[p])];
+    const std::string plugin =
+        s.bot ? std::filesystem::path(o.bot_files[static_cast<size_t>(s.seat - o.idle_seats)]).filename().string()
+              : "-";
+    std::printf("  %-5zu %-4d %-16s %-24s %6d %6d %7d %9.1fs\n", p + 1, s.seat, s.name.c_str(), plugin.c_str(),
+                s.frags, s.deaths, s.crashes, static_cast<double>(s.longest_standstill) / 100.0);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // No window, no sound: the dummy drivers stand where a display and an audio device would.
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+  ArenaOptions o;
+  o.time_limit = 60000;
+  long long seed = 1, matches = 1;
+  std::string data, dump;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    long long v = 0;
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--events") {
+      o.events = stdout;
+    } else if (arg == "--no-collisions") {
+      o.collisions = false;
+    } else if (arg == "--bot" && has_value) {
+      o.bot_files.push_back(argv[++i]);
+    } else if (arg == "--data" && has_value) {
+      data = argv[++i];
+    } else if (arg == "--dump" && has_value) {
+      dump = argv[++i];
+    } else if (arg == "--idle" && has_value && ParseInt(argv[i + 1], 0, 3, v)) {
+      o.idle_seats = static_cast<int32_t>(v), ++i;
+    } else if (arg == "--seed" && has_value && ParseInt(argv[i + 1], 0, 4294967295LL, v)) {
+      seed = v, ++i;
+    } else if (arg == "--minutes" && has_value && ParseInt(argv[i + 1], 1, 300, v)) {
+      o.time_limit = static_cast<int32_t>(v * 6000), ++i;
+    } else if (arg == "--time-limit" && has_value && ParseInt(argv[i + 1], 1, 2000000000, v)) {
+      o.time_limit = static_cast<int32_t>(v), ++i;
+    } else if (arg == "--frag-limit" && has_value && ParseInt(argv[i + 1], 1, 99999, v)) {
+      o.frag_limit = static_cast<int32_t>(v), ++i;
+    } else if (arg == "--matches" && has_value && ParseInt(argv[i + 1], 1, 1000000, v)) {
+      matches = v, ++i;
+    } else if (arg == "--graphics" && has_value && ParseInt(argv[i + 1], 0, 2, v)) {
+      o.graphics = static_cast<int32_t>(v), ++i;
+    } else if (arg == "--max-frames" && has_value && ParseInt(argv[i + 1], 1, 1000000000, v)) {
+      o.max_frames = v, ++i;
+    } else {
+      std::fprintf(stderr, "kestrix-arena: bad or incomplete option %s\n%s", arg.c_str(), kUsage);
+      return 2;
+    }
+  }
+  if (o.bot_files.empty() || o.idle_seats + static_cast<int>(o.bot_files.size()) > 4) {
+    std::fprintf(stderr, "kestrix-arena: give one to four seats, at least one of them --bot\n%s", kUsage);
+    return 2;
+  }
+  o.base_dir = (std::filesystem::path(data.empty() ? OwnFolder() : data) / "base").string();
+  if (!std::filesystem::is_directory(o.base_dir)) {
+    std::fprintf(stderr, "kestrix-arena: no game data at %s\n", o.base_dir.c_str());
+    return 1;
+  }
+
+  struct Total {
+    long long frags = 0, deaths = 0, crashes = 0, wins = 0;
+    double longest_standstill = 0;
+  };
+  std::vector<Total> totals(static_cast<size_t>(o.idle_seats) + o.bot_files.size());
+  long long frames = 0, by_frags = 0, by_time = 0;
+  double wall = 0.0;
+  ArenaMatch m;
+  for (long long n = 0; n < matches; ++n) {
+    const uint32_t match_seed = static_cast<uint32_t>(seed + n);
+    std::string error;
+    if (!PlayArenaMatch(o, match_seed, m, error)) {
+      std::fprintf(stderr, "kestrix-arena: %s\n", error.c_str());
+      return 1;
+    }
+    PrintMatch(static_cast<int>(n + 1), match_seed, o, m);
+    frames += m.frames;
+    wall += m.wall_seconds;
+    by_frags += m.frag_limit_reached ? 1 : 0;
+    by_time += m.time_ran_out ? 1 : 0;
+    for (const ArenaSeat& s : m.seats) {
+      Total& t = totals[static_cast<size_t>(s.seat)];
+      t.frags += s.frags;
+      t.deaths += s.deaths;
+      t.crashes += s.crashes;
+      t.longest_standstill = std::max(t.longest_standstill, static_cast<double>(s.longest_standstill) / 100.0);
+    }
+    ++totals[static_cast<size_t>(m.place_seat[0])].wins;
+  }
+
+  const double game_minutes = static_cast<double>(frames) / 6000.0;
+  std::printf("\nSummary of %lld match(es): %lld ended by the frag limit, %lld by the time limit\n", matches, by_frags,
+              by_time);
+  std::printf("  %-4s %-24s %6s %10s %10s %10s %12s %10s\n", "Seat", "Plug-in", "Wins", "Frags/m", "Deaths/m",
+              "Crashes", "Crashes/min", "Standstill");
+  for (size_t s = 0; s < totals.size(); ++s) {
+    const Total& t = totals[s];
+    const bool bot = static_cast<int>(s) >= o.idle_seats;
+    const std::string plugin =
+        bot ? std::filesystem::path(o.bot_files[s - static_cast<size_t>(o.idle_seats)]).filename().string() : "idle";
+    std::printf("  %-4zu %-24s %6lld %10.1f %10.1f %10lld %12.3f %9.1fs\n", s, plugin.c_str(), t.wins,
+                static_cast<double>(t.frags) / static_cast<double>(matches),
+                static_cast<double>(t.deaths) / static_cast<double>(matches), t.crashes,
+                game_minutes > 0 ? static_cast<double>(t.crashes) / game_minutes : 0.0, t.longest_standstill);
+  }
+  std::printf("  game time %.1f s in %.2f s real: %.0f times real time\n", static_cast<double>(frames) / 100.0, wall,
+              wall > 0 ? static_cast<double>(frames) / 100.0 / wall : 0.0);
+
+  if (!dump.empty()) {
+    std::ofstream out(dump, std::ios::binary);
+    for (const TPlayerRecord& r : m.records) out.write(reinterpret_cast<const char*>(&r), sizeof r);
+    for (const TItemRecord& item : m.items) out.write(reinterpret_cast<const char*>(&item), sizeof item);
+    out.write(reinterpret_cast<const char*>(&m.seed_after), sizeof m.seed_after);
+    if (!out) {
+      std::fprintf(stderr, "kestrix-arena: cannot write %s\n", dump.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}

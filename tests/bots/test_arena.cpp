@@ -1,0 +1,160 @@
+// test_arena.cpp: the arena against the game's real drawing. The same bot match is played in this
+// process with the real GL (SDL's offscreen driver) and by kestrix-arena with the no-op stand-in;
+// the aircraft records, the bonuses and the random seed must end byte for byte the same.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "arena/arena_core.h"
+#include "tests/support/files.h"
+#include "tests/support/message_capture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandRun {
+  int status = -1;
+  std::string out;
+};
+
+CommandRun RunCommand(const std::string& command) {
+  CommandRun run;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 4096> buffer;
+  size_t n = 0;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+TEST(ArenaTest, TheStandInGivesTheSameMatchAsTheRealGl) {
+  FailOnAnyMessageBox();
+  // Graphics level 0 removes blasts in the drawing and draws fewer flames; level 2 draws the full
+  // models. One idle seat, two bots that shoot at it and at each other.
+  for (const int graphics : {0, 2}) {
+    ArenaOptions o;
+    o.base_dir = KX_GAME_DIR "/base";
+    o.idle_seats = 1;
+    o.bot_files = {KX_KITE_BOT, KX_KITE_BOT};
+    o.graphics = graphics;
+    o.time_limit = 60000;
+    o.frag_limit = 50;
+    o.max_frames = 2000;
+    o.with_window = true;
+    ArenaMatch real;
+    std::string error;
+    ASSERT_TRUE(PlayArenaMatch(o, 99, real, error)) << error;
+    ASSERT_EQ(real.records.size(), 3u);
+    // Something happened worth comparing: hits were scored, aircraft went down and came back.
+    int32_t best_frags = 0, deaths = 0;
+    for (const ArenaSeat& seat : real.seats) {
+      best_frags = std::max(best_frags, seat.frags);
+      deaths += seat.deaths;
+    }
+    EXPECT_GT(best_frags, 0) << "graphics " << graphics;
+    EXPECT_GT(deaths, 0) << "graphics " << graphics;
+
+    const fs::path dump = fs::temp_directory_path() / ("kx_arena_dump_" + std::to_string(graphics));
+    const CommandRun arena = RunCommand(Quote(KX_ARENA) + " --idle 1 --bot " + Quote(KX_KITE_BOT) + " --bot " +
+                                 Quote(KX_KITE_BOT) + " --seed 99 --frag-limit 50 --max-frames 2000 --graphics " +
+                                 std::to_string(graphics) + " --data " + Quote(KX_GAME_DIR) + " --dump " +
+                                 Quote(dump.string()));
+    ASSERT_EQ(arena.status, 0) << arena.out;
+    const std::string bytes = test_files::ReadBytes(dump);
+    fs::remove(dump);
+    std::string expected;
+    for (const TPlayerRecord& r : real.records) expected.append(reinterpret_cast<const char*>(&r), sizeof r);
+    for (const TItemRecord& i : real.items) expected.append(reinterpret_cast<const char*>(&i), sizeof i);
+    expected.append(reinterpret_cast<const char*>(&real.seed_after), sizeof real.seed_after);
+    ASSERT_EQ(bytes.size(), expected.size()) << "graphics " << graphics;
+    for (size_t s = 0; s < real.records.size(); ++s) {
+      EXPECT_EQ(std::memcmp(bytes.data() + s * sizeof(TPlayerRecord), expected.data() + s * sizeof(TPlayerRecord),
+                            sizeof(TPlayerRecord)),
+                0)
+          << "seat " << s << ", graphics " << graphics;
+    }
+    EXPECT_EQ(bytes, expected) << "graphics " << graphics;
+
+    // The comparison can tell matches apart: another seed ends elsewhere.
+    const CommandRun other = RunCommand(Quote(KX_ARENA) + " --idle 1 --bot " + Quote(KX_KITE_BOT) + " --bot " +
+                                        Quote(KX_KITE_BOT) + " --seed 98 --frag-limit 50 --max-frames 2000 --graphics " +
+                                        std::to_string(graphics) + " --data " + Quote(KX_GAME_DIR) + " --dump " +
+                                        Quote(dump.string()));
+    ASSERT_EQ(other.status, 0) << other.out;
+    EXPECT_NE(test_files::ReadBytes(dump), expected);
+    fs::remove(dump);
+  }
+}
+
+TEST(ArenaTest, EachBotSeatIsFlownByItsOwnFile) {
+  FailOnAnyMessageBox();
+  // Swapping the files swaps which seat flies: each seat's calls reach its own library.
+  for (const bool kite_first : {true, false}) {
+    ArenaOptions o;
+    o.base_dir = KX_GAME_DIR "/base";
+    o.bot_files = kite_first ? std::vector<std::string>{KX_KITE_BOT, KX_IDLE_BOT}
+                             : std::vector<std::string>{KX_IDLE_BOT, KX_KITE_BOT};
+    o.max_frames = 600;
+    o.with_window = true;
+    ArenaMatch m;
+    std::string error;
+    ASSERT_TRUE(PlayArenaMatch(o, 5, m, error)) << error;
+    ASSERT_EQ(m.seats.size(), 2u);
+    const ArenaSeat& kite = m.seats[kite_first ? 0 : 1];
+    const ArenaSeat& idle = m.seats[kite_first ? 1 : 0];
+    EXPECT_EQ(idle.longest_standstill, 600) << kite_first;
+    EXPECT_LT(kite.longest_standstill, 10) << kite_first;
+    EXPECT_EQ(m.records[kite_first ? 0 : 1].EngineOn, 1) << kite_first;
+  }
+}
+
+TEST(ArenaTest, TheArenaLoadsNeitherGlNorGlu) {
+  const CommandRun ldd = RunCommand("ldd " + Quote(KX_ARENA));
+  ASSERT_EQ(ldd.status, 0) << ldd.out;
+  for (const char* library : {"libGL.so", "libGLU.so", "libOpenGL.so", "libGLX.so", "libEGL.so"}) {
+    EXPECT_EQ(ldd.out.find(library), std::string::npos) << library << " in\n" << ldd.out;
+  }
+}
+
+TEST(ArenaTest, PrintsThePlacesAndRefusesWhatItCannotPlay) {
+  const std::string arena = Quote(KX_ARENA) + " --data " + Quote(KX_GAME_DIR);
+  const CommandRun ok = RunCommand(arena + " --idle 1 --bot " + Quote(KX_KITE_BOT) + " --time-limit 300 --matches 2");
+  ASSERT_EQ(ok.status, 0) << ok.out;
+  EXPECT_NE(ok.out.find("Match 1 (seed 1): ended by the time limit after 301 frames"), std::string::npos) << ok.out;
+  EXPECT_NE(ok.out.find("Match 2 (seed 2)"), std::string::npos) << ok.out;
+  EXPECT_NE(ok.out.find("Summary of 2 match(es): 0 ended by the frag limit, 2 by the time limit"), std::string::npos)
+      << ok.out;
+
+  struct Case {
+    std::string args;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"--idle 1", 2, "at least one of them --bot"},
+      {"--idle 3 --bot a.so --bot b.so", 2, "one to four seats"},
+      {"--bot " + Quote(KX_KITE_BOT) + " --seed -4", 2, "bad or incomplete option --seed"},
+      {"--bot " + Quote(KX_KITE_BOT) + " --matches", 2, "bad or incomplete option --matches"},
+      {"--bot /nonexistent/bot.so", 1, "no plug-in file /nonexistent/bot.so"},
+      {"--bot " + Quote(KX_NO_EXPORTS_LIBRARY), 1, "was not accepted"},
+  };
+  for (const Case& c : cases) {
+    const CommandRun run = RunCommand(arena + " " + c.args);
+    EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out;
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << c.args << "\n" << run.out;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// test_bot_host.cpp: the plug-in host as a plug-in sees it — the scan, the seats RegisterDLL is
+// given, the names, the ProcessAI calls of each frame and the two callbacks — through a recording
+// plug-in built with the tests and copied into the match's working directory.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "game/globals.h"
+#include "game/world.h"
+#include "platform/library.h"
+#include "tests/bots/recorder_state.h"
+#include "tests/support/files.h"
+#include "tests/support/match_world.h"
+#include "tests/support/message_capture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BotHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FailOnAnyMessageBox();
+    ASSERT_TRUE(world_.Open("[Settings]\r\nCollisions=1\r\nGraph=1\r\nFragLimit=50\r\n", KX_BASE_DIR)) << world_.error;
+  }
+
+  // Puts the recorder into the working directory under `name`; a copy is a library of its own.
+  static void AddRecorder(const std::string& name) { fs::copy_file(KX_RECORDER_BOT, name); }
+
+  // The state of the recorder loaded from ./name: opening it again gives the same loaded library.
+  static RecorderState* StateOf(const std::string& name) {
+    platform::LibraryHandle library = platform::LoadLibrary("./" + name);
+    if (!library) return nullptr;
+    auto get = reinterpret_cast<RecorderState* (*)()>(platform::GetProcAddress(library, "RecorderGetState"));
+    RecorderState* state = get ? get() : nullptr;
+    platform::FreeLibrary(library);  // the host's own reference keeps it loaded
+    return state;
+  }
+
+  MatchWorld world_;
+};
+
+TEST_F(BotHostTest, ThreeBotSeatsAreAskedInTurnWithOneKeyRecordPerFrame) {
+  AddRecorder("recorder.so");
+  world_.StartMatch(1, 3, 7);
+  ASSERT_EQ(World->LastSeat, 3);
+  ASSERT_EQ(World->LastBot, 2);
+  RecorderState* state = StateOf("recorder.so");
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->process_calls, 0);  // nothing is asked before the first frame
+
+  const int frames = 5;
+  for (int f = 0; f < frames; ++f) world_.Frame(10);
+  ASSERT_EQ(state->process_calls, 3 * frames);
+  for (int n = 0; n < 3 * frames; ++n) {
+    uint8_t expected_in[9] = {};
+    if (n % 3 != 0) std::memcpy(expected_in, state->keys_out[n - 1], 9);  // carried from the seat before
+    EXPECT_EQ(std::memcmp(state->keys_in[n], expected_in, 9), 0) << "call " << n;
+  }
+  // BotKeys row b holds what the record held after bot b's call of the last frame.
+  for (int b = 0; b < 3; ++b) {
+    const int n = 3 * (frames - 1) + b;
+    EXPECT_EQ(std::memcmp(World->BotKeys[static_cast<size_t>(b)].data(), state->keys_out[n], 9), 0) << "bot " << b;
+  }
+
+  // On the menu no plug-in is asked.
+  World->Mode = 0;
+  world_.Frame(10);
+  EXPECT_EQ(state->process_calls, 3 * frames);
+}
+
+TEST_F(BotHostTest, OnlyTheFirstLibraryNamesAndDrivesAndEveryOneIsRegisteredAtEachNewMatch) {
+  // In name order: a recorder, a text file, a library without the three exports, a library with
+  // only GetBotInfo, a directory, a second recorder.
+  AddRecorder("a_recorder.so");
+  test_files::WriteBytes("b_not_a_library.so", "this is not an ELF file\n");
+  fs::copy_file(KX_NO_EXPORTS_LIBRARY, "c_no_exports.so");
+  fs::copy_file(KX_ONLY_INFO_BOT, "d_only_info.so");
+  fs::create_directory("e_directory.so");
+  AddRecorder("f_recorder.so");
+  AddRecorder("g_recorder.txt");  // not a library name: never opened
+  MessageCapture boxes;
+
+  world_.StartMatch(1, 3, 7);
+  ASSERT_EQ(World->BotLibraries.size(), 2u);
+  EXPECT_EQ(World->LastBot, 2);
+  EXPECT_TRUE(boxes.boxes.empty());
+  RecorderState* first = StateOf("a_recorder.so");
+  RecorderState* second = StateOf("f_recorder.so");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(first, second);
+  EXPECT_EQ(BotNames[0], "Alpha");
+  EXPECT_EQ(BotNames[1], "Beta");
+  EXPECT_EQ(BotNames[2], "");  // a null name
+  EXPECT_EQ(BotNames[3], "Delta");
+  EXPECT_EQ(first->get_bot_info_calls, 4);
+  EXPECT_EQ(second->get_bot_info_calls, 0);
+  ASSERT_EQ(first->register_count, 1);
+  ASSERT_EQ(second->register_count, 1);
+  EXPECT_EQ(first->register_seats[0], 1);
+  EXPECT_EQ(second->register_seats[0], 2);
+  // Records can be read from inside RegisterDLL: the seat given is a bot seat already in place.
+  EXPECT_EQ(first->register_record_seat[0], 1);
+  EXPECT_EQ(first->register_record_is_bot[0], 1);
+
+  for (int f = 0; f < 3; ++f) world_.Frame(10);
+  EXPECT_EQ(first->process_calls, 9);
+  EXPECT_EQ(second->process_calls, 0);
+
+  // A new match with another seat count: every library again, with the new numbering.
+  world_.StartMatch(2, 1, 8);
+  ASSERT_EQ(first->register_count, 2);
+  ASSERT_EQ(second->register_count, 2);
+  EXPECT_EQ(first->register_seats[1], 2);
+  EXPECT_EQ(second->register_seats[1], 3);
+  EXPECT_EQ(second->register_record_seat[1], 0);  // seat 3 does not exist in a three-seat match
+  EXPECT_EQ(first->get_bot_info_calls, 8);
+  world_.Frame(10);
+  EXPECT_EQ(first->process_calls, 10);
+  EXPECT_EQ(second->process_calls, 0);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(BotHostTest, WithoutAnAcceptedLibraryTheBotSeatsLeaveTheMatch) {
+  test_files::WriteBytes("broken.so", std::string(4096, '\x7f'));
+  fs::copy_file(KX_NO_EXPORTS_LIBRARY, "plain.so");
+  fs::copy_file(KX_ONLY_INFO_BOT, "only_info.so");
+  BotNames = {"keep0", "keep1", "keep2", "keep3"};
+  MessageCapture boxes;
+  world_.StartMatch(2, 2, 7);
+  EXPECT_TRUE(World->BotLibraries.empty());
+  EXPECT_EQ(World->BotProcessAI, nullptr);
+  EXPECT_EQ(BotCount, 0);
+  EXPECT_EQ(World->LastBot, -1);
+  EXPECT_EQ(World->LastSeat, 1);
+  EXPECT_EQ(World->Seats.size(), 2u);
+  EXPECT_EQ(BotNames[0], "keep0");  // no names are fetched
+  for (int f = 0; f < 3; ++f) world_.Frame(10);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(BotHostTest, CallbacksCopyRecordsAndWorldInfoAtTheDocumentedOffsets) {
+  AddRecorder("recorder.so");
+  world_.StartMatch(2, 2, 7);
+  RecorderState* state = StateOf("recorder.so");
+  ASSERT_NE(state, nullptr);
+
+  TPlayerRecord& r = World->Seats[1]->Rec;
+  r.Lives = 5;
+  r.Ammo[KX_WEAPON_ROCKETS] = 7;
+  r.BonusTimers[KX_BONUS_SHIELD] = 1234;
+  state->copy_seat = 1;
+  World->ItemCount = 1;
+  World->Items[0] = TItemRecord{2.5f, -3.0f, 0, 0, 0, KX_BONUS_MINES, {}, 900};
+  World->MatchStopped = 1;  // nothing moves, so the values stay as set
+  world_.Frame(10);
+  ASSERT_GE(state->process_calls, 1);
+  EXPECT_EQ(state->copy_lives, 5);
+  EXPECT_EQ(state->copy_rockets, 7);
+  EXPECT_EQ(state->copy_shield_timer, 1234);
+  EXPECT_EQ(state->copy_projectile_count, r.ProjectileCount);
+  EXPECT_EQ(state->copy_seat_field, 1);
+  // The copy went through the first library's Scratch, which now holds the record whole.
+  EXPECT_EQ(std::memcmp(&World->BotLibraries[0]->Scratch, &r, sizeof r), 0);
+
+  EXPECT_EQ(state->world_last_seat, 3);
+  EXPECT_EQ(state->world_last_bot, 1);
+  EXPECT_EQ(state->world_collisions, 1);
+  EXPECT_EQ(state->world_item_count, 1);
+  EXPECT_EQ(state->world_item0_x, 2.5f);
+  EXPECT_EQ(state->world_item0_kind, KX_BONUS_MINES);
+  EXPECT_EQ(state->world_time_left, World->TimeLeft);
+  EXPECT_EQ(state->world_frag_limit, 50);
+  const uint8_t untouched[3] = {0xAB, 0xAB, 0xAB};
+  EXPECT_EQ(std::memcmp(state->world_bytes_9_to_11, untouched, 3), 0);
+
+  // Seats outside 0..LastSeat give zeros, the buffer's earlier bytes all overwritten.
+  for (int32_t seat : {7, 4, -1}) {
+    state->copy_seat = seat;
+    world_.Frame(10);
+    EXPECT_EQ(state->copy_nonzero_bytes, 0) << "seat " << seat;
+  }
+  state->copy_seat = 3;
+  world_.Frame(10);
+  EXPECT_GT(state->copy_nonzero_bytes, 0);
+  EXPECT_EQ(state->copy_seat_field, 3);
+}
+
+}  // namespace
