@@ -5,12 +5,12 @@
 // are spread over the field below it, so nothing hits and nothing leaves in one frame: each frame
 // steps all 4000 entries, tests each seat's list against the three other aircraft once per tick
 // and once more for the remainder, and runs the contact pass four times. The records are put back
-// before every frame (outside the timing), so every frame sees the same full lists. The world is a
-// real one (its constructor needs a GL context: run with SDL_VIDEODRIVER=offscreen), but only the
-// simulation is timed: the aircraft's updates and the world's clouds and bonus clock, not the
-// background, bonus or cloud drawing of the frame.
+// before every frame (outside the timing), so every frame sees the same full lists. Only the
+// simulation is timed: the aircraft's updates (whose drawing step goes to the no-op GL stand-in
+// this program is linked with, as in the arena, so it costs only its own bookkeeping) and the
+// world's clouds and bonus clock.
 //
-//   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy build/bench/bench_match
+//   cd build/play && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ../bench/bench_match
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -51,7 +51,7 @@ void FillSeat(TPlayer& p, int seat, Mix mix) {
 
 void BM_SimulationFrame(benchmark::State& state) {
   MatchWorld world;
-  if (!world.Open("[Settings]\r\nCollisions=1\r\nGraph=1\r\n", std::filesystem::absolute("base"))) {
+  if (!world.Open("[Settings]\r\nCollisions=1\r\nGraph=1\r\n", std::filesystem::absolute("base"), 320, 240, false)) {
     state.SkipWithError(world.error.c_str());
     return;
   }

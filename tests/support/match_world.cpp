@@ -12,7 +12,8 @@
 #include "platform/window.h"
 #include "tests/support/files.h"
 
-bool MatchWorld::Open(const std::string& settings_text, const std::filesystem::path& base_dir, int w, int h) {
+bool MatchWorld::Open(const std::string& settings_text, const std::filesystem::path& base_dir, int w, int h,
+                      bool window) {
   width = w;
   height = h;
   platform::SetClockSource([this] { return now; });
@@ -33,16 +34,18 @@ bool MatchWorld::Open(const std::string& settings_text, const std::filesystem::p
     error = "no video";
     return false;
   }
-  platform::WindowDesc desc;
-  desc.title = "KestrixGame";
-  desc.width = width;
-  desc.height = height;
-  MainWindow = platform::CreateWindow(desc);
-  if (!MainWindow) {
-    error = "no window";
-    return false;
-  }
   opened_ = true;
+  if (window) {
+    platform::WindowDesc desc;
+    desc.title = "KestrixGame";
+    desc.width = width;
+    desc.height = height;
+    MainWindow = platform::CreateWindow(desc);
+    if (!MainWindow) {
+      error = "no window";
+      return false;
+    }
+  }
   // As in a fresh process: the generator unseeded until the world seeds it, and every sound
   // slot free (slots outlive a world, since the sound player does).
   SetRandomSeed(0);
@@ -61,7 +64,7 @@ MatchWorld::~MatchWorld() {
   delete World;
   World = nullptr;
   if (opened_) {
-    platform::DestroyWindow(MainWindow);
+    if (MainWindow) platform::DestroyWindow(MainWindow);
     MainWindow = nullptr;
     platform::Shutdown();
   }

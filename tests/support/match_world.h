@@ -16,8 +16,9 @@ class MatchWorld {
   // Opens the window and builds the world (the world's constructor needs a GL context: the
   // process runs with SDL's offscreen driver). `base_dir` is linked in as base/. Returns false,
   // with a reason in `error`, when something is missing.
+  // Without `window`, no window is made: for programs linked against the no-op GL stand-in.
   bool Open(const std::string& settings_text, const std::filesystem::path& base_dir, int width = 320,
-            int height = 240);
+            int height = 240, bool window = true);
   ~MatchWorld();
 
   // Starts a match with these seat counts, the random generator at `seed`.
