@@ -1,25 +1,18 @@
 // arena_core.cpp: see arena_core.h.
 #include "arena/arena_core.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
+#include <system_error>
 
+#include "arena/match_world.h"
 #include "assets/unit3ds.h"
 #include "game/globals.h"
 #include "game/random.h"
-#include "game/sound.h"
 #include "game/world.h"
-#include "gl/opengl_ext.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/system.h"
-#include "platform/window.h"
 
 namespace {
 
@@ -37,59 +30,36 @@ void KX_BOT_CALL EachSeatsOwnProcessAI(TKeyRecord* keys) {
   World->BotLibraries[k]->ProcessAIEntry(keys);
 }
 
-// The working directory of one match: base/ linked in, the settings the options ask for, and a
-// copy of each plug-in when seats use different ones (so that each is a library of its own).
-class MatchDirectory {
- public:
-  bool Make(const ArenaOptions& o, std::string& error) {
-    std::string pattern = (fs::temp_directory_path() / "kestrix_arena_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      error = "cannot make a working directory";
-      return false;
+// The settings the options ask for.
+std::string SettingsText(const ArenaOptions& o) {
+  std::ostringstream ini;
+  ini << "[Settings]\r\nPlayers=" << o.idle_seats << "\r\nBots=" << o.bot_files.size()
+      << "\r\nCollisions=" << (o.collisions ? 1 : 0) << "\r\nGraph=" << o.graphics
+      << "\r\nTimeLimit=" << o.time_limit << "\r\nFragLimit=" << o.frag_limit << "\r\n";
+  return ini.str();
+}
+
+// What the scan opens, in seat order: the one file when every bot seat names it, otherwise a copy
+// of each seat's plug-in in the match's directory (so that each is a library of its own).
+bool PlugInFiles(const ArenaOptions& o, const fs::path& dir, std::vector<std::string>& files, std::string& error) {
+  bool all_same = true;
+  for (const std::string& file : o.bot_files) all_same = all_same && file == o.bot_files.front();
+  for (size_t k = 0; k < o.bot_files.size(); ++k) {
+    if (all_same) {
+      if (k == 0) files.push_back(fs::absolute(o.bot_files[k]).string());
+      continue;
     }
-    dir_ = pattern;
+    const fs::path copy = dir / ("seat" + std::to_string(o.idle_seats + static_cast<int>(k)) + ".so");
     std::error_code ec;
-    fs::create_directory_symlink(fs::absolute(o.base_dir), dir_ / "base", ec);
+    fs::copy_file(o.bot_files[k], copy, ec);
     if (ec) {
-      error = "cannot link " + o.base_dir + ": " + ec.message();
+      error = "cannot copy " + o.bot_files[k] + ": " + ec.message();
       return false;
     }
-    std::ofstream ini(dir_ / "kestrix.ini", std::ios::binary);
-    ini << "[Settings]\r\nPlayers=" << o.idle_seats << "\r\nBots=" << o.bot_files.size()
-        << "\r\nCollisions=" << (o.collisions ? 1 : 0) << "\r\nGraph=" << o.graphics
-        << "\r\nTimeLimit=" << o.time_limit << "\r\nFragLimit=" << o.frag_limit << "\r\n";
-    bool all_same = true;
-    for (const std::string& file : o.bot_files) all_same = all_same && file == o.bot_files.front();
-    for (size_t k = 0; k < o.bot_files.size(); ++k) {
-      if (!fs::is_regular_file(o.bot_files[k])) {
-        error = "no plug-in file " + o.bot_files[k];
-        return false;
-      }
-      if (all_same) {
-        if (k == 0) files.push_back(fs::absolute(o.bot_files[k]).string());
-        continue;
-      }
-      const fs::path copy = dir_ / ("seat" + std::to_string(o.idle_seats + static_cast<int>(k)) + ".so");
-      fs::copy_file(o.bot_files[k], copy, ec);
-      if (ec) {
-        error = "cannot copy " + o.bot_files[k] + ": " + ec.message();
-        return false;
-      }
-      files.push_back(copy.string());
-    }
-    return true;
+    files.push_back(copy.string());
   }
-  ~MatchDirectory() {
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-  }
-  const fs::path& path() const { return dir_; }
-
-  std::vector<std::string> files;  // what the scan opens, in seat order
-
- private:
-  fs::path dir_;
-};
+  return true;
+}
 
 struct SeatWatch {
   float x = 0.0f, y = 0.0f;
@@ -106,73 +76,37 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
     error = "a match needs one to four seats with at least one bot";
     return false;
   }
-  MatchDirectory dir;
-  if (!dir.Make(o, error)) return false;
-  const fs::path old_cwd = fs::current_path();
-  fs::current_path(dir.path());
-
-  uint32_t now = 5000000;
-  platform::SetClockSource([&now] { return now; });
-  platform::SetKeyboardSource([](platform::KeyboardSnapshot&) {});
-  platform::SetForegroundSource([](const platform::Window*) { return true; });
-  struct Restore {
-    fs::path cwd;
-    ~Restore() {
-      delete World;
-      World = nullptr;
-      if (MainWindow) {
-        platform::DestroyWindow(MainWindow);
-        MainWindow = nullptr;
-      }
-      platform::Shutdown();
-      platform::SetClockSource({});
-      platform::SetKeyboardSource({});
-      platform::SetForegroundSource({});
-      std::error_code ec;
-      fs::current_path(cwd, ec);
-    }
-  } restore{old_cwd};
-
-  if (!platform::Init()) {
-    error = "SDL cannot start";
-    return false;
-  }
-  const int width = 320, height = 240;
-  if (o.with_window) {
-    platform::WindowDesc desc;
-    desc.title = "KestrixArena";
-    desc.width = width;
-    desc.height = height;
-    MainWindow = platform::CreateWindow(desc);
-    if (!MainWindow) {
-      error = "no window";
+  for (const std::string& file : o.bot_files) {
+    if (!fs::is_regular_file(file)) {
+      error = "no plug-in file " + file;
       return false;
     }
   }
-  // As in a fresh process: the generator unseeded until the world seeds it, every sound slot free.
-  SetRandomSeed(0);
-  if (Sound) {
-    for (int slot = 0; slot < TSound::kChannelSlots; ++slot) Sound->StopChannel(slot);
+  // Plug-in paths are taken before the world moves into its own working directory.
+  ArenaOptions options = o;
+  for (std::string& file : options.bot_files) file = fs::absolute(file).string();
+
+  MatchWorld world;
+  if (!world.Open(SettingsText(options), options.base_dir, 320, 240, options.with_window)) {
+    error = world.error;
+    return false;
   }
-  World = new TWorld(0, 0);
-  World->Width = width;
-  World->Height = height;
-  ResizeView(width, height);
+  std::vector<std::string> files;
+  if (!PlugInFiles(options, world.directory(), files, error)) return false;
   if (!RocketModel) {
     RocketModel = std::make_unique<T3DModel>();
     RocketModel->LoadFromFile("base/mesh/rocket.3ds");
   }
-  World->Mode = 0;
 
   HumanCount = o.idle_seats;
   BotCount = static_cast<int32_t>(o.bot_files.size());
-  World->BotLibraryFiles = dir.files;
+  World->BotLibraryFiles = files;
   World->NewMatch();
-  if (World->BotLibraries.size() != dir.files.size() || BotCount == 0) {
+  if (World->BotLibraries.size() != files.size() || BotCount == 0) {
     error = "a plug-in was not accepted (it must export GetBotInfo, RegisterDLL and ProcessAI)";
     return false;
   }
-  if (dir.files.size() > 1) World->BotProcessAI = EachSeatsOwnProcessAI;
+  if (files.size() > 1) World->BotProcessAI = EachSeatsOwnProcessAI;
   SetRandomSeed(seed);
 
   std::vector<SeatWatch> watch(static_cast<size_t>(World->LastSeat + 1));
@@ -189,8 +123,7 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
   const auto started = std::chrono::steady_clock::now();
   while (!World->MatchStopped && (o.max_frames == 0 || match.frames < o.max_frames)) {
     g_next_bot = 0;
-    now += kFrameMilliseconds;
-    World->Frame();
+    world.Frame(kFrameMilliseconds);
     ++match.frames;
     for (size_t s = 0; s < watch.size(); ++s) {
       const TPlayerRecord& r = World->Seats[s]->Rec;

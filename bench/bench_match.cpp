@@ -19,7 +19,7 @@
 #include "game/globals.h"
 #include "game/random.h"
 #include "game/world.h"
-#include "tests/support/match_world.h"
+#include "arena/match_world.h"
 
 namespace {
 

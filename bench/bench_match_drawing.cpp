@@ -14,7 +14,7 @@
 #include "game/globals.h"
 #include "game/world.h"
 #include "tests/support/match_scenes.h"
-#include "tests/support/match_world.h"
+#include "arena/match_world.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "game/player.h"
 #include "game/random.h"
 #include "game/world.h"
+#include "gl/opengl_ext.h"
 
 namespace {
 
@@ -36,24 +37,8 @@ GLuint Texture(size_t index) {
   return index < textures.size() ? textures[index] : 0;
 }
 
-void BeginEnvironmentMap() {
-  glDisable(GL_LIGHTING);
-  glBindTexture(GL_TEXTURE_2D, Texture(kGlowPicture));
-  glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-  glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-  glEnable(GL_TEXTURE_GEN_S);
-  glEnable(GL_TEXTURE_GEN_T);
-}
-
-// Lighting stays off: whatever comes next switches it on when it needs it.
-void EndEnvironmentMap() {
-  glDisable(GL_TEXTURE_GEN_S);
-  glDisable(GL_TEXTURE_GEN_T);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-}
-
 void DrawMapped(const T3DObject& object) {
-  BeginEnvironmentMap();
+  BeginEnvironmentMap(Texture(kGlowPicture));
   World->DrawObject(object);
   EndEnvironmentMap();
 }
@@ -138,14 +123,6 @@ void EndFlames() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void PlacePropeller(const double (&piece)[7]) {
-  glTranslated(piece[0], piece[1], piece[2]);
-  glScaled(piece[6], piece[6], piece[6]);
-  glRotated(piece[3], 1.0, 0.0, 0.0);
-  glRotated(piece[4], 0.0, 1.0, 0.0);
-  glRotated(piece[5], 0.0, 0.0, 1.0);
-}
-
 // A broken-off part lies where its debris record is, without the heading, spinning upright.
 void DrawBrokenOff(const T3DObject& object, const TDebris& debris) {
   glPushMatrix();
@@ -219,8 +196,7 @@ void TPlayer::Draw() {
   }
   if (speed_bonus && desc.PropellerCount > 0 && object_count > 0) {
     glPushMatrix();
-    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-    PlacePropeller(desc.BoostPiece);
+    EnterPlacement(desc.BoostPiece);
     glRotatef(static_cast<float>(Rec.PropellerAngle), 1.0f, 0.0f, 0.0f);
     const int32_t left = Rec.BonusTimers[KX_BONUS_SPEED];
     object(0).Material.Diffuse.Color.a = left <= 300 ? static_cast<float>(left) / 300.0f : 1.0f;
@@ -256,8 +232,7 @@ void TPlayer::Draw() {
         DrawBrokenOff(object(0), Rec.Debris[record]);
       } else {
         glPushMatrix();
-        glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-        PlacePropeller(desc.Propellers[p]);
+        EnterPlacement(desc.Propellers[p]);
         glRotatef(static_cast<float>(Rec.PropellerAngle), 1.0f, 0.0f, 0.0f);
         DrawMapped(object(0));
         glPopMatrix();

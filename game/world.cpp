@@ -200,16 +200,13 @@ void TWorld::DrawObject(const T3DObject& object) {
   const TColor4& c = object.Material.Diffuse.Color;
   glColor4f(c.r, c.g, c.b, c.a);
   GLuint list = 0;
-  for (const auto& [cached, id] : ObjectLists) {
-    if (cached == &object) list = id;
-  }
-  if (list != 0) {
-    glCallList(list);
+  if (const auto cached = ObjectLists.find(&object); cached != ObjectLists.end()) {
+    glCallList(cached->second);
   } else if ((list = glGenLists(1)) != 0) {
     glNewList(list, GL_COMPILE_AND_EXECUTE);
     object.DrawGeometry();
     glEndList();
-    ObjectLists.emplace_back(&object, list);
+    ObjectLists.emplace(&object, list);
   } else {
     object.DrawGeometry();
   }

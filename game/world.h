@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "game/bot_host.h"
@@ -152,7 +152,7 @@ class TWorld {
     GLuint list;
   };
   std::vector<SphereList> SphereLists;
-  std::vector<std::pair<const T3DObject*, GLuint>> ObjectLists;
+  std::unordered_map<const T3DObject*, GLuint> ObjectLists;
   GlyphFont* HudFont = nullptr;
   int FpsTimer = 0;
 };

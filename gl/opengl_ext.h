@@ -5,6 +5,8 @@
 // (10000 instead of 100), since its preview window and context belong to its widget toolkit.
 #pragma once
 
+#include <GL/gl.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +28,15 @@ void ResizeView(int32_t width, int32_t height);
 
 // Clears colour and depth and resets the current (model-view) matrix.
 void ClearFrame();
+
+// Sphere-mapped texture coordinates from `texture` for the model drawing between the two calls;
+// lighting goes off and is not switched back on by the end call.
+void BeginEnvironmentMap(GLuint texture);
+void EndEnvironmentMap();
+
+// Moves from an aircraft's upright frame into one of its part placements of a model description:
+// seven numbers, the position, the turns about x, y and z in degrees, and the scale.
+void EnterPlacement(const double* placement);
 
 // Decimal text of value: a leading "-" when negative, no leading zeros or blanks.
 void IntToText(int32_t value, std::string& text);

@@ -22,6 +22,30 @@ void ApplyDefaultRenderState() {
   glBlendFunc(GL_SRC_ALPHA, GL_DST_ALPHA);
 }
 
+void BeginEnvironmentMap(GLuint texture) {
+  glDisable(GL_LIGHTING);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+  glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+  glEnable(GL_TEXTURE_GEN_S);
+  glEnable(GL_TEXTURE_GEN_T);
+}
+
+void EndEnvironmentMap() {
+  glDisable(GL_TEXTURE_GEN_S);
+  glDisable(GL_TEXTURE_GEN_T);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
+void EnterPlacement(const double* placement) {
+  glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+  glTranslated(placement[0], placement[1], placement[2]);
+  glScaled(placement[6], placement[6], placement[6]);
+  glRotated(placement[3], 1.0, 0.0, 0.0);
+  glRotated(placement[4], 0.0, 1.0, 0.0);
+  glRotated(placement[5], 0.0, 0.0, 1.0);
+}
+
 float ViewFarDistance() { return static_cast<float>(KX_VIEW_FAR); }
 
 void ResizeView(int32_t width, int32_t height) {

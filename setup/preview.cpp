@@ -85,12 +85,7 @@ void TPreview::paintGL() {
     for (int i = 0; i < placements_.count; ++i) {
       const PreviewPlacement& p = placements_.table[i];
       glPushMatrix();
-      glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-      glTranslated(p[0], p[1], p[2]);
-      glScaled(p[6], p[6], p[6]);
-      glRotated(p[3], 1.0, 0.0, 0.0);
-      glRotated(p[4], 0.0, 1.0, 0.0);
-      glRotated(p[5], 0.0, 0.0, 1.0);
+      EnterPlacement(p.data());
       model_.Objects[0]->Draw();
       glPopMatrix();
     }

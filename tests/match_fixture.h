@@ -10,7 +10,7 @@
 #include "game/globals.h"
 #include "game/player.h"
 #include "game/world.h"
-#include "tests/support/match_world.h"
+#include "arena/match_world.h"
 #include "tests/support/message_capture.h"
 
 class MatchTest : public ::testing::Test {

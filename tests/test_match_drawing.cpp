@@ -14,7 +14,7 @@
 #include "game/world.h"
 #include "tests/support/frame_capture.h"
 #include "tests/support/match_scenes.h"
-#include "tests/support/match_world.h"
+#include "arena/match_world.h"
 #include "tests/support/message_capture.h"
 
 namespace {

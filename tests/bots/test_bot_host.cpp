@@ -11,7 +11,7 @@
 #include "platform/library.h"
 #include "tests/bots/recorder_state.h"
 #include "tests/support/files.h"
-#include "tests/support/match_world.h"
+#include "arena/match_world.h"
 #include "tests/support/message_capture.h"
 
 namespace {

@@ -44,7 +44,7 @@ constexpr uint32_t kSeatColour = 0x30C040;
 
 struct Description {
   int count = 0;
-  float values[10][7] = {};
+  double values[10][7] = {};
   int flame_count = 0;
   float flames[10][5] = {};
 };
@@ -68,32 +68,6 @@ Description ReadDescription(const std::string& ini_path) {
 }
 
 GLuint glow_texture = 0;
-
-void BeginEnvironmentMap() {
-  glDisable(GL_LIGHTING);
-  glBindTexture(GL_TEXTURE_2D, glow_texture);
-  glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-  glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-  glEnable(GL_TEXTURE_GEN_S);
-  glEnable(GL_TEXTURE_GEN_T);
-}
-
-void EndEnvironmentMap() {
-  glDisable(GL_TEXTURE_GEN_S);
-  glDisable(GL_TEXTURE_GEN_T);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-}
-
-// Moves into one propeller placement of a description: position, scale, then turns about x, y, z,
-// from the frame in which the body stands upright.
-void EnterPlacement(const float* v) {
-  glRotatef(90, 1, 0, 0);
-  glTranslatef(v[0], v[1], v[2]);
-  glScalef(v[6], v[6], v[6]);
-  glRotatef(v[3], 1, 0, 0);
-  glRotatef(v[4], 0, 1, 0);
-  glRotatef(v[5], 0, 0, 1);
-}
 
 // The aircraft as a match draws it, with the flames' random drift replaced by its mean so the
 // picture does not vary.
@@ -143,16 +117,16 @@ void DrawLikeGame(T3DModel& model, const Description& p, float heading) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   }
   for (int i = body; i < model.ObjectCount(); ++i) {
-    BeginEnvironmentMap();
+    BeginEnvironmentMap(glow_texture);
     model.Objects[i]->Draw();
     EndEnvironmentMap();
   }
   for (int i = 0; i < p.count && model.ObjectCount() > 0; ++i) {
-    const float* v = p.values[i];
+    const double* v = p.values[i];
     glPushMatrix();
     EnterPlacement(v);
     glRotatef(20, 1, 0, 0);
-    BeginEnvironmentMap();
+    BeginEnvironmentMap(glow_texture);
     model.Objects[0]->Draw();
     EndEnvironmentMap();
     glPopMatrix();
@@ -165,7 +139,7 @@ void DrawLikePreview(const T3DModel& model, const Description& p) {
   for (int i = first; i < model.ObjectCount(); ++i) model.Objects[i]->Draw();
   if (p.count <= 0 || model.ObjectCount() == 0) return;
   for (int i = 0; i < p.count; ++i) {
-    const float* v = p.values[i];
+    const double* v = p.values[i];
     glPushMatrix();
     EnterPlacement(v);
     model.Objects[0]->Draw();

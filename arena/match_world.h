@@ -1,6 +1,7 @@
-// match_world.h: a whole game world in a test or benchmark process, stepped frame by frame with a
-// substituted clock, keyboard and foreground, in a temporary working directory holding the game's
-// data and a settings file of the caller's choosing.
+// match_world.h: a whole game world in a process of its own making (the arena, a test, a
+// benchmark), stepped frame by frame with a substituted clock, keyboard and foreground, in a
+// temporary working directory holding the game's data and a settings file of the caller's choosing.
+// It takes no GL library of its own: the program links either the real one or the no-op stand-in.
 #pragma once
 
 #include <array>
@@ -25,6 +26,9 @@ class MatchWorld {
   void StartMatch(int32_t humans, int32_t bots, uint32_t seed);
   // One frame `milliseconds` after the last, with these virtual-key codes held.
   void Frame(uint32_t milliseconds, const std::set<uint8_t>& held = {});
+
+  // The temporary working directory, for files a caller wants beside the game's data.
+  const std::filesystem::path& directory() const { return dir_; }
 
   // Loads the texture set as the game does after its first activation; the world stays on the menu.
   void LoadTextures();

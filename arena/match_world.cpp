@@ -1,5 +1,10 @@
 // match_world.cpp: see match_world.h.
-#include "tests/support/match_world.h"
+#include "arena/match_world.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <system_error>
 
 #include "assets/unit3ds.h"
 #include "game/globals.h"
@@ -10,7 +15,6 @@
 #include "platform/clock.h"
 #include "platform/system.h"
 #include "platform/window.h"
-#include "tests/support/files.h"
 
 bool MatchWorld::Open(const std::string& settings_text, const std::filesystem::path& base_dir, int w, int h,
                       bool window) {
@@ -21,17 +25,23 @@ bool MatchWorld::Open(const std::string& settings_text, const std::filesystem::p
     for (uint8_t code : held_) keys[code] = platform::kKeyPressed;
   });
   platform::SetForegroundSource([](const platform::Window*) { return true; });
-  dir_ = test_files::MakeTempDir("kx_match");
-  if (dir_.empty()) {
-    error = "no temporary directory";
+  std::string pattern = (std::filesystem::temp_directory_path() / "kestrix_match_XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    error = "cannot make a working directory";
     return false;
   }
-  std::filesystem::create_directory_symlink(base_dir, dir_ / "base");
-  test_files::WriteBytes(dir_ / "kestrix.ini", settings_text);
+  dir_ = pattern;
+  std::error_code ec;
+  std::filesystem::create_directory_symlink(std::filesystem::absolute(base_dir), dir_ / "base", ec);
+  if (ec) {
+    error = "cannot link " + base_dir.string() + ": " + ec.message();
+    return false;
+  }
+  std::ofstream(dir_ / "kestrix.ini", std::ios::binary) << settings_text;
   old_cwd_ = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
   if (!platform::Init()) {
-    error = "no video";
+    error = "SDL cannot start";
     return false;
   }
   opened_ = true;
@@ -71,8 +81,9 @@ MatchWorld::~MatchWorld() {
   platform::SetClockSource({});
   platform::SetKeyboardSource({});
   platform::SetForegroundSource({});
-  if (!old_cwd_.empty()) std::filesystem::current_path(old_cwd_);
-  if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  std::error_code ec;
+  if (!old_cwd_.empty()) std::filesystem::current_path(old_cwd_, ec);
+  if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
 }
 
 void MatchWorld::LoadTextures() {
