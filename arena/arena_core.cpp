@@ -18,9 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One frame is one tick: the frame step settles at Dt = 1 after the first few frames.
-constexpr uint32_t kFrameMilliseconds = 10;
-
 // When the seats name different files, each bot seat is driven by its own library: the arena
 // calls them in turn, one per bot seat, in the order GamePass asks.
 size_t g_next_bot = 0;
@@ -65,7 +62,7 @@ struct SeatWatch {
   float x = 0.0f, y = 0.0f;
   int32_t frags = 0;
   uint8_t dead = 0;
-  int64_t still = 0;
+  double still = 0.0;  // seconds of game time
 };
 
 }  // namespace
@@ -113,7 +110,7 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
   match.seats.resize(watch.size());
   for (size_t s = 0; s < watch.size(); ++s) {
     const TPlayerRecord& r = World->Seats[s]->Rec;
-    watch[s] = {r.X, r.Y, r.Frags, r.Dead, 0};
+    watch[s] = {r.X, r.Y, r.Frags, r.Dead, 0.0};
     ArenaSeat& seat = match.seats[s];
     seat.seat = static_cast<int32_t>(s);
     seat.bot = r.IsBot != 0;
@@ -123,8 +120,10 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
   const auto started = std::chrono::steady_clock::now();
   while (!World->MatchStopped && (o.max_frames == 0 || match.frames < o.max_frames)) {
     g_next_bot = 0;
-    world.Frame(kFrameMilliseconds);
+    world.Frame(o.frame_ms);
     ++match.frames;
+    const double step_seconds = static_cast<double>(World->Dt) / 100.0;
+    match.game_seconds += step_seconds;
     for (size_t s = 0; s < watch.size(); ++s) {
       const TPlayerRecord& r = World->Seats[s]->Rec;
       SeatWatch& w = watch[s];
@@ -135,16 +134,17 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
         const bool crash = r.Frags <= w.frags - 3;
         if (crash) ++seat.crashes;
         if (o.events) {
-          std::fprintf(o.events, "frame %lld: seat %zu %s at x %.2f y %.2f, heading %.0f, speed %.4f, lives %d\n",
-                       static_cast<long long>(match.frames), s, crash ? "crashed" : "died", w.x, w.y,
+          std::fprintf(o.events,
+                       "frame %lld, %.2f s: seat %zu %s at x %.2f y %.2f, heading %.0f, speed %.4f, lives %d\n",
+                       static_cast<long long>(match.frames), match.game_seconds, s, crash ? "crashed" : "died", w.x, w.y,
                        static_cast<double>(r.Angle), static_cast<double>(r.Speed), r.Lives);
         }
       }
       if (!r.Dead && r.X == w.x && r.Y == w.y) {
-        ++w.still;
+        w.still += step_seconds;
         seat.longest_standstill = std::max(seat.longest_standstill, w.still);
       } else {
-        w.still = 0;
+        w.still = 0.0;
       }
       w.x = r.X;
       w.y = r.Y;

@@ -23,6 +23,9 @@ struct ArenaOptions {
   int32_t graphics = 1;
   bool collisions = true;
   int64_t max_frames = 0;            // 0: as many as the limits need
+  // Real time between frames. The default, 10, is the rate the game is tuned at (Dt = 1); other
+  // steps show how a bot fares on a faster or slower machine.
+  uint32_t frame_ms = 10;
   bool with_window = false;          // a real window and GL context (tests with the real GL)
   std::FILE* events = nullptr;       // when set, every death is written here as it happens
 };
@@ -34,12 +37,13 @@ struct ArenaSeat {
   int32_t frags = 0;
   int32_t deaths = 0;
   int32_t crashes = 0;  // into the ground or the ceiling
-  // The longest run of frames in which the seat was alive and did not move at all.
-  int64_t longest_standstill = 0;
+  // The longest stretch of game time, in seconds, in which the seat was alive and did not move.
+  double longest_standstill = 0.0;
 };
 
 struct ArenaMatch {
   int64_t frames = 0;
+  double game_seconds = 0.0;  // the sum of the frame steps, a hundredth of a second per tick
   bool frag_limit_reached = false;
   bool time_ran_out = false;
   std::vector<ArenaSeat> seats;

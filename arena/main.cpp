@@ -28,7 +28,9 @@ const char kUsage[] =
     "  --data DIR        the game folder holding base/ (default: the arena's own folder)\n"
     "  --dump FILE       write the last match's aircraft records, bonuses and seed to FILE\n"
     "  --max-frames N    stop each match after N frames at the latest\n"
-    "  --events          print every death as it happens: where, heading, speed, lives\n";
+    "  --frame-ms N      real milliseconds between frames, 1 to 100 (default 10, the tuned rate of\n"
+    "                    100 frames a second; 1 plays as a fast graphics card would)\n"
+    "  --events          print every death as it happens: when, where, heading, speed, lives\n";
 
 bool ParseInt(const char* text, long long low, long long high, long long& value) {
   char* end = nullptr;
@@ -48,7 +50,7 @@ std::string OwnFolder() {
 void PrintMatch(int index, uint32_t seed, const ArenaOptions& o, const ArenaMatch& m) {
   const char* end = m.frag_limit_reached ? "frag limit" : m.time_ran_out ? "time limit" : "frame limit";
   std::printf("Match %d (seed %u): ended by the %s after %lld frames (%.1f s of game time, %.2f s real)\n", index,
-              seed, end, static_cast<long long>(m.frames), static_cast<double>(m.frames) / 100.0, m.wall_seconds);
+              seed, end, static_cast<long long>(m.frames), m.game_seconds, m.wall_seconds);
   std::printf("  %-5s %-4s %-16s %-24s %6s %6s %7s %10s\n", "Place", "Seat", "Name", "Plug-in", "Frags", "Deaths",
               "Crashes", "Standstill");
   for (size_t p = 0; p < m.seats.size(); ++p) {
@@ -57,7 +59,7 @@ void PrintMatch(int index, uint32_t seed, const ArenaOptions& o, const ArenaMatc
         s.bot ? std::filesystem::path(o.bot_files[static_cast<size_t>(s.seat - o.idle_seats)]).filename().string()
               : "-";
     std::printf("  %-5zu %-4d %-16s %-24s %6d %6d %7d %9.1fs\n", p + 1, s.seat, s.name.c_str(), plugin.c_str(),
-                s.frags, s.deaths, s.crashes, static_cast<double>(s.longest_standstill) / 100.0);
+                s.frags, s.deaths, s.crashes, s.longest_standstill);
   }
 }
 
@@ -103,6 +105,8 @@ int main(int argc, char** argv) {
       matches = v, ++i;
     } else if (arg == "--graphics" && has_value && ParseInt(argv[i + 1], 0, 2, v)) {
       o.graphics = static_cast<int32_t>(v), ++i;
+    } else if (arg == "--frame-ms" && has_value && ParseInt(argv[i + 1], 1, 100, v)) {
+      o.frame_ms = static_cast<uint32_t>(v), ++i;
     } else if (arg == "--max-frames" && has_value && ParseInt(argv[i + 1], 1, 1000000000, v)) {
       o.max_frames = v, ++i;
     } else {
@@ -125,8 +129,8 @@ int main(int argc, char** argv) {
     double longest_standstill = 0;
   };
   std::vector<Total> totals(static_cast<size_t>(o.idle_seats) + o.bot_files.size());
-  long long frames = 0, by_frags = 0, by_time = 0;
-  double wall = 0.0;
+  long long by_frags = 0, by_time = 0;
+  double wall = 0.0, game_seconds = 0.0;
   ArenaMatch m;
   for (long long n = 0; n < matches; ++n) {
     const uint32_t match_seed = static_cast<uint32_t>(seed + n);
@@ -136,7 +140,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     PrintMatch(static_cast<int>(n + 1), match_seed, o, m);
-    frames += m.frames;
+    game_seconds += m.game_seconds;
     wall += m.wall_seconds;
     by_frags += m.frag_limit_reached ? 1 : 0;
     by_time += m.time_ran_out ? 1 : 0;
@@ -145,12 +149,12 @@ int main(int argc, char** argv) {
       t.frags += s.frags;
       t.deaths += s.deaths;
       t.crashes += s.crashes;
-      t.longest_standstill = std::max(t.longest_standstill, static_cast<double>(s.longest_standstill) / 100.0);
+      t.longest_standstill = std::max(t.longest_standstill, s.longest_standstill);
     }
     ++totals[static_cast<size_t>(m.place_seat[0])].wins;
   }
 
-  const double game_minutes = static_cast<double>(frames) / 6000.0;
+  const double game_minutes = game_seconds / 60.0;
   std::printf("\nSummary of %lld match(es): %lld ended by the frag limit, %lld by the time limit\n", matches, by_frags,
               by_time);
   std::printf("  %-4s %-24s %6s %10s %10s %10s %12s %10s\n", "Seat", "Plug-in", "Wins", "Frags/m", "Deaths/m",
@@ -165,8 +169,8 @@ int main(int argc, char** argv) {
                 static_cast<double>(t.deaths) / static_cast<double>(matches), t.crashes,
                 game_minutes > 0 ? static_cast<double>(t.crashes) / game_minutes : 0.0, t.longest_standstill);
   }
-  std::printf("  game time %.1f s in %.2f s real: %.0f times real time\n", static_cast<double>(frames) / 100.0, wall,
-              wall > 0 ? static_cast<double>(frames) / 100.0 / wall : 0.0);
+  std::printf("  game time %.1f s in %.2f s real: %.0f times real time\n", game_seconds, wall,
+              wall > 0 ? game_seconds / wall : 0.0);
 
   if (!dump.empty()) {
     std::ofstream out(dump, std::ios::binary);

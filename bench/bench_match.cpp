@@ -68,7 +68,7 @@ void BM_SimulationFrame(benchmark::State& state) {
     state.PauseTiming();
     for (size_t s = 0; s < g_start.size(); ++s) World->Seats[s]->Rec = g_start[s];
     SetRandomSeed(seed);
-    World->Dt = dt;
+    World->SetStep(dt);
     state.ResumeTiming();
     for (auto& seat : World->Seats) seat->Update();
     World->Clouds.Move(dt);

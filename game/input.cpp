@@ -38,8 +38,8 @@ void TWorld::ProcessInput() {
       Sound->Pause();
     }
   }
-  // The step grows with the frame step, so the volume changes as fast at any frame rate.
-  const float volume_step = 0.3f * static_cast<float>(kx::Round(Dt));
+  // 0.3 a tick, so the volume changes as fast at any frame rate.
+  const float volume_step = 0.3f * static_cast<float>(Ticks);
   if (Pressed(keys, kVirtualKeyF1)) {
     Sound->Volume = std::max(0.0f, Sound->Volume - volume_step);
     Sound->ApplyVolume();

@@ -155,9 +155,9 @@ void TWorld::DrawItems() {
     glRotatef(90.0f, -1.0f, 0.0f, 0.0f);
     glRotatef(item.Spin, 0.0f, 0.0f, -1.0f);
     DrawSphere(0.2, 40, 40, true);
-    item.Spin += static_cast<float>(kx::Round(Dt));
+    item.Spin += static_cast<float>(Ticks);
     if (item.Spin >= 360.0f) item.Spin -= 360.0f;
-    if (!MatchStopped) item.Lifetime -= kx::Round(Dt);
+    if (!MatchStopped) item.Lifetime -= Ticks;
     if (item.Lifetime < 1) RemoveItem(i);
   }
 }

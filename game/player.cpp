@@ -141,7 +141,7 @@ void TPlayer::Update() {
   const float dt = world.Dt;
   if (!world.MatchStopped) {
     if (Rec.Landed) {
-      Rec.RepairTimer += kx::Round(dt);
+      Rec.RepairTimer += world.Ticks;
     } else {
       Rec.RepairTimer = 0;
     }
@@ -179,10 +179,10 @@ void TPlayer::Update() {
     }
 
     if (Rec.ProtectTimer > 0) {
-      Rec.ProtectTimer = kx::Round(static_cast<double>(Rec.ProtectTimer) - dt);
+      Rec.ProtectTimer -= world.Ticks;
       if (Rec.ProtectTimer < 0) Rec.ProtectTimer = 0;
     }
-    Rec.SmokeTimer -= kx::Round(dt);
+    Rec.SmokeTimer -= world.Ticks;
     if (Rec.SmokeTimer < 0) Rec.SmokeTimer = 0;
 
     for (int32_t i = 0; i <= Rec.DebrisLast && i < KX_DEBRIS_CAPACITY; ++i) {
@@ -216,7 +216,7 @@ void TPlayer::Update() {
     } else {
       Rec.VY -= 0.001f * dt;
       Rec.VX = 0.0f;
-      Rec.DeathTimer += kx::Round(dt);
+      Rec.DeathTimer += world.Ticks;
       RespawnIfDue();
     }
 
@@ -243,7 +243,7 @@ void TPlayer::Update() {
       if (Rec.Sink < 0.0f) Rec.Sink = 0.0f;
     }
     for (int32_t& timer : Rec.BonusTimers) {
-      timer -= kx::Round(dt);
+      timer -= world.Ticks;
       if (timer < 0) timer = 0;
     }
     UpdateProjectileTimers();

@@ -220,7 +220,7 @@ void TPlayer::Draw() {
   if (Rec.EngineOn && !Rec.Dead) {
     Rec.PropellerAngle += kx::Round(666.67 * Rec.Speed * world.Dt);
   } else {
-    Rec.PropellerAngle += kx::Round(world.Dt);
+    Rec.PropellerAngle += world.Ticks;
   }
 
   if (desc.PropellerCount > 0 && object_count > 0) {

@@ -224,6 +224,14 @@ void FpsTick(void* world) {
   w->FramesCounted = 0;
 }
 
+void TWorld::SetStep(float dt) {
+  Dt = dt;
+  TickFraction += dt > 0.0f ? static_cast<double>(dt) : 0.0;
+  const double whole = std::floor(TickFraction);
+  TickFraction -= whole;
+  Ticks = whole < 2e9 ? static_cast<int32_t>(whole) : 2000000000;
+}
+
 void TWorld::Frame() {
   // A game that is not in front gives the display back and steps aside; the loop brings it back.
   // The loading screen keeps going, so switching away while it loads does not interrupt it.
@@ -238,14 +246,13 @@ void TWorld::Frame() {
   // The step is measured against a smoothed stamp that trails the current frame by about one
   // frame interval; at 100 frames a second one tick (Dt = 1) is a hundredth of a second.
   const uint32_t now = platform::TimeGetTime();
-  Dt = static_cast<float>(static_cast<uint32_t>(now - FrameStamp - StartTime)) / 20.0f;
+  SetStep(static_cast<float>(static_cast<uint32_t>(now - FrameStamp - StartTime)) / 20.0f);
   PrevFrameStamp = FrameStamp;
   FrameStamp = static_cast<uint32_t>(PrevFrameStamp + (platform::TimeGetTime() - StartTime)) >> 1;
 
-  // The sky changes every 12000 ticks of play; above 100 frames a second it counts frames instead,
-  // so it then changes sooner. That is how the game has always paced it.
+  // The sky changes every 12000 ticks of play, two minutes at any frame rate.
   if (!MatchStopped) {
-    BackgroundClock += Dt > 1.0f ? static_cast<int32_t>(std::nearbyint(Dt)) : 1;
+    BackgroundClock += Ticks;
     if (BackgroundClock >= 12000) {
       BackgroundIndex = BackgroundIndex + 1 >= BackgroundCount ? 0 : BackgroundIndex + 1;
       BackgroundClock = 0;

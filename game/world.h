@@ -73,12 +73,19 @@ class TWorld {
   // Orders seats 0 to LastSeat by frags, most first, into RankSeat and RankFrags; equal frags
   // keep the lower seat first.
   void RankSeats() const;
+  // Takes `dt` as this frame's step: sets Dt, and Ticks from the steps so far with the fraction
+  // that did not make a whole tick carried over to the next frame.
+  void SetStep(float dt);
 
   std::vector<std::unique_ptr<TPlayer>> Seats;
   int32_t LastSeat = 0;
   int32_t LastBot = 0;
   std::vector<GLuint> Textures;
   float Dt = 0.0f;
+  // Whole ticks of game time that passed with this frame. Clocks that count whole ticks advance by
+  // this rather than by a rounded Dt, which would stop them above 200 frames a second and run
+  // them fast or slow elsewhere. At Dt = 1 it is 1 every frame.
+  int32_t Ticks = 0;
   uint8_t QuitChosen = 0;
   uint8_t MatchStopped = 1;
   uint8_t Suspended = 0;
@@ -154,6 +161,7 @@ class TWorld {
   std::vector<SphereList> SphereLists;
   std::unordered_map<const T3DObject*, GLuint> ObjectLists;
   GlyphFont* HudFont = nullptr;
+  double TickFraction = 0.0;  // game time since the last whole tick, 0 <= it < 1
   int FpsTimer = 0;
 };
 

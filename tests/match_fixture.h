@@ -19,7 +19,7 @@ class MatchTest : public ::testing::Test {
     FailOnAnyMessageBox();
     ASSERT_TRUE(world_.Open(Settings(), KX_BASE_DIR)) << world_.error;
     world_.StartMatch(Humans(), 0, 12345);
-    World->Dt = 1.0f;
+    World->SetStep(1.0f);
   }
 
   virtual std::string Settings() const { return "[Settings]\r\nCollisions=1\r\nGraph=1\r\n"; }

@@ -19,7 +19,7 @@ TEST_F(MatchFrameTest, BonusKindsFollowTheirChancesAndTenIsTheMost) {
   for (int n = 0; n < draws; ++n) {
     World->ItemCount = 0;
     World->BonusTimer = 0.5f;
-    World->Dt = 1.0f;
+    World->SetStep(1.0f);
     World->PlaceBonus();
     ASSERT_EQ(World->ItemCount, 1);
     const TItemRecord& item = World->Items[0];
@@ -49,7 +49,7 @@ TEST_F(MatchFrameTest, BonusesAgeOnlyWhileTheMatchRunsAndVanish) {
   World->ItemCount = 2;
   World->Items[0] = TItemRecord{-1.0f, -3.0f, 0, 0, 359.5f, KX_BONUS_REPAIR, {}, 2};
   World->Items[1] = TItemRecord{1.0f, -3.0f, 0, 0, 0, KX_BONUS_SHIELD, {}, 900};
-  World->Dt = 1.0f;
+  World->SetStep(1.0f);
   World->DrawItems();
   EXPECT_EQ(World->ItemCount, 2);
   EXPECT_EQ(World->Items[0].Lifetime, 1);

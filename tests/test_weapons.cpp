@@ -207,12 +207,12 @@ TEST_F(WeaponTest, SwordSegmentsLastOneOrTwoUpdates) {
     EXPECT_EQ(p.Rec.SwordDrawn, 1);
     EXPECT_EQ(p.Rec.FireCooldown, 10.0f);
     EXPECT_EQ(p.Rec.Ammo[KX_WEAPON_SWORD], 19);
-    World->Dt = c.dt;
+    World->SetStep(c.dt);
     p.Update();
     EXPECT_EQ(p.Rec.ProjectileCount, c.after_first) << c.dt;
     p.Update();
     EXPECT_EQ(p.Rec.ProjectileCount, c.after_second) << c.dt;
-    World->Dt = 1.0f;
+    World->SetStep(1.0f);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -114,9 +115,73 @@ TEST(ArenaTest, EachBotSeatIsFlownByItsOwnFile) {
     ASSERT_EQ(m.seats.size(), 2u);
     const ArenaSeat& kite = m.seats[kite_first ? 0 : 1];
     const ArenaSeat& idle = m.seats[kite_first ? 1 : 0];
-    EXPECT_EQ(idle.longest_standstill, 600) << kite_first;
-    EXPECT_LT(kite.longest_standstill, 10) << kite_first;
+    // 600 frames of 10 ms are six seconds of game time, less what the first steps lack while
+    // the frame step settles.
+    EXPECT_NEAR(idle.longest_standstill, 6.0, 0.05) << kite_first;
+    EXPECT_LT(kite.longest_standstill, 0.1) << kite_first;
     EXPECT_EQ(m.records[kite_first ? 0 : 1].EngineOn, 1) << kite_first;
+  }
+}
+
+// A fast graphics card steps the game ten times as often as the tuned rate. The clocks that count
+// whole ticks (spawn protection above all, during which nobody can fire) must still run out, so
+// two kites fight about as much as at 100 frames a second; each death is stamped with game time.
+TEST(ArenaTest, BotsFightAtAThousandFramesASecondAsAtTheTunedRate) {
+  const std::string arena = Quote(KX_ARENA) + " --data " + Quote(KX_GAME_DIR) + " --bot " + Quote(KX_KITE_BOT) +
+                            " --bot " + Quote(KX_KITE_BOT) + " --seed 11 --minutes 3 --events";
+  int deaths[2] = {0, 0};
+  for (const int ms : {10, 1}) {
+    const CommandRun run = RunCommand(arena + " --frame-ms " + std::to_string(ms));
+    ASSERT_EQ(run.status, 0) << run.out;
+    // The time limit ends it after three minutes of game time, whatever the rate.
+    const size_t match_line = run.out.find("frames (");
+    ASSERT_NE(match_line, std::string::npos) << run.out;
+    EXPECT_NEAR(std::atof(run.out.c_str() + match_line + 8), 180.0, 0.5) << run.out.substr(match_line, 60);
+    double last_time = 0.0;
+    for (size_t at = run.out.find("\nframe "); at != std::string::npos; at = run.out.find("\nframe ", at + 1)) {
+      long long frame = 0;
+      double seconds = 0.0;
+      ASSERT_EQ(std::sscanf(run.out.c_str() + at, "\nframe %lld, %lf s: seat", &frame, &seconds), 2)
+          << run.out.substr(at, 80);
+      EXPECT_GE(seconds, last_time);
+      EXPECT_NEAR(seconds, static_cast<double>(frame) * ms / 1000.0, 0.5);
+      last_time = seconds;
+      ++deaths[ms == 1];
+    }
+  }
+  // Seed 11: 26 deaths at 10 ms a frame, 20 at 1 ms (none before the clocks kept game time).
+  EXPECT_GE(deaths[0], 10);
+  EXPECT_GE(deaths[1], deaths[0] / 2);
+  EXPECT_LE(deaths[1], deaths[0] * 2);
+}
+
+uint64_t Fnv1a(const std::string& bytes) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  return h;
+}
+
+// At the tuned rate (Dt = 1) a whole match ends with the same records, bonuses and seed as it did
+// before the whole-tick clocks followed game time: bots and the arena's figures see no change. The
+// digests were taken with kestrix-arena before that change.
+TEST(ArenaTest, AtTheTunedRateAMatchEndsAsItAlwaysHas) {
+  struct Case {
+    int graphics;
+    size_t size;
+    uint64_t digest;
+  };
+  for (const Case& c : {Case{0, 97688, 0x64ea3eddcff2d2e7ULL}, Case{1, 97660, 0x6028a2897922af8cULL},
+                        Case{2, 97660, 0xce6e49522d09c30bULL}}) {
+    const fs::path dump = fs::temp_directory_path() / ("kx_arena_tuned_" + std::to_string(c.graphics));
+    const CommandRun run = RunCommand(Quote(KX_ARENA) + " --data " + Quote(KX_GAME_DIR) + " --bot " +
+                                      Quote(KX_KITE_BOT) + " --bot " + Quote(KX_KITE_BOT) +
+                                      " --seed 7 --minutes 3 --graphics " + std::to_string(c.graphics) +
+                                      " --dump " + Quote(dump.string()));
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string bytes = test_files::ReadBytes(dump);
+    fs::remove(dump);
+    EXPECT_EQ(bytes.size(), c.size) << "graphics " << c.graphics;
+    EXPECT_EQ(Fnv1a(bytes), c.digest) << "graphics " << c.graphics;
   }
 }
 
@@ -147,6 +212,7 @@ TEST(ArenaTest, PrintsThePlacesAndRefusesWhatItCannotPlay) {
       {"--idle 3 --bot a.so --bot b.so", 2, "one to four seats"},
       {"--bot " + Quote(KX_KITE_BOT) + " --seed -4", 2, "bad or incomplete option --seed"},
       {"--bot " + Quote(KX_KITE_BOT) + " --matches", 2, "bad or incomplete option --matches"},
+      {"--bot " + Quote(KX_KITE_BOT) + " --frame-ms 0", 2, "bad or incomplete option --frame-ms"},
       {"--bot /nonexistent/bot.so", 1, "no plug-in file /nonexistent/bot.so"},
       {"--bot " + Quote(KX_NO_EXPORTS_LIBRARY), 1, "was not accepted"},
   };
