@@ -1,6 +1,7 @@
 // settings_table.cpp: lookups in the settings table, the game's start-up read and its exit write.
 #include "platform/settings_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -99,14 +100,24 @@ GameSettings ReadGameSettings(const IniFile& file) {
   s.refresh = ReadSettingInteger(file, Setting::Refresh);
   s.timeLimit = ReadSettingInteger(file, Setting::TimeLimit);
   s.fragLimit = ReadSettingInteger(file, Setting::FragLimit);
-  if (s.fragLimit == 0) s.fragLimit = 99999;
   for (int seat = 0; seat < kSeatCount; ++seat) {
     s.models[seat] = ReadSettingString(file, ModelSetting(seat));
   }
   s.showFps = ReadSettingBool(file, Setting::ShowFPS);
   s.useJoystick = ReadSettingBool(file, Setting::UseJoystick);
   s.useMouse = ReadSettingBool(file, Setting::UseMouse);
+  HoldToPlayableRanges(s);
   return s;
+}
+
+void HoldToPlayableRanges(GameSettings& s) {
+  s.players = std::clamp(s.players, kMinPlayers, kMaxSeats);
+  s.bots = std::clamp(s.bots, 0, kMaxSeats - s.players);
+  s.graph = std::clamp(s.graph, 0, kMaxGraph);
+  s.volume = std::clamp(s.volume, 0, kMaxVolume);
+  s.timeLimit = std::max(s.timeLimit, 0);
+  s.fragLimit = std::max(s.fragLimit, 0);
+  if (s.fragLimit == 0) s.fragLimit = 99999;
 }
 
 void ParseResolution(std::string_view text, int& width, int& height) {

@@ -107,9 +107,8 @@ inline constexpr KeyCodeTable kDefaultKeyCodes = {{
 std::string KeyName(int seat, int control);
 
 // Everything the game reads from the settings file when its world is created, with the game's
-// defaults. Values are passed on as read: Players and Bots in particular are not brought into
-// their ranges (1 to 4 humans, at most 4 seats in all) here, because a hand-edited file is the
-// world's to reconcile when it sets up the seats.
+// defaults. A hand-edited file may hold any number: each count is held to what the game can do
+// (see HoldToPlayableRanges), so the values here are always playable.
 struct GameSettings {
   KeyCodeTable keys{};  // only the low byte of each value counts
   std::array<std::string, kSeatCount> playerNames;
@@ -128,6 +127,16 @@ struct GameSettings {
   bool useJoystick = false;
   bool useMouse = false;
 };
+
+// The ranges the game can play: 1 to 4 people, bots in the seats they leave, graphics levels 0 to
+// 2, volume 0 to 100, limits not negative. A value outside its range becomes the nearest one
+// inside (a negative limit 0, which means none for the time limit, and for the frag limit, stored
+// 0, reads as 99999).
+inline constexpr int32_t kMinPlayers = 1;
+inline constexpr int32_t kMaxSeats = kSeatCount;
+inline constexpr int32_t kMaxGraph = 2;
+inline constexpr int32_t kMaxVolume = 100;
+void HoldToPlayableRanges(GameSettings& s);
 
 // Reads in the game's order: the 36 key codes, the names, VSync ... FragLimit, the four models,
 // ShowFPS, UseJoystick, UseMouse. (The game reads each model's description file between the model

@@ -76,10 +76,24 @@ std::optional<std::string> CheckFragText(std::string_view text) {
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   size_t end = i;
   while (end < text.size() && IsDigit(text[end])) ++end;
-  const int64_t magnitude = DigitsValue(text.substr(i, end - i), 9999);
+  const int64_t magnitude = DigitsValue(text.substr(i, end - i), kMaxFragLimit);
   if (negative && magnitude > 0) return std::string("0");
-  if (!negative && magnitude <= 9999 && text == std::to_string(magnitude)) return std::string(text);
+  if (!negative && magnitude <= kMaxFragLimit && text == std::to_string(magnitude)) return std::string(text);
   return std::nullopt;
+}
+
+std::string StoredFragText(std::string_view stored, std::string_view fallback) {
+  size_t i = 0;
+  const bool negative = !stored.empty() && stored[0] == '-';
+  if (!stored.empty() && (stored[0] == '+' || stored[0] == '-')) ++i;
+  if (i == stored.size()) return std::string(fallback);
+  for (size_t k = i; k < stored.size(); ++k) {
+    if (!IsDigit(stored[k])) return std::string(fallback);
+  }
+  if (negative) return "0";
+  return std::to_string(DigitsValue(stored.substr(i), kMaxFragLimit) > kMaxFragLimit
+                            ? kMaxFragLimit
+                            : DigitsValue(stored.substr(i), kMaxFragLimit));
 }
 
 }  // namespace setup

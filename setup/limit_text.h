@@ -22,9 +22,17 @@ std::string RepairTimeText(std::string_view text);
 // seconds; other characters are skipped. 23:59:59 gives 8639900.
 int32_t TimeTextValue(std::string_view text);
 
+// The largest frag limit the field offers.
+inline constexpr int32_t kMaxFragLimit = 9999;
+
 // The frag field's check: the text to accept in place of `text`, or nothing when the field must go
 // back to its last accepted text. A negative number becomes "0"; a plain decimal number from 0 to
 // 9999 without sign or leading zeros is accepted as it is.
 std::optional<std::string> CheckFragText(std::string_view text);
+
+// The frag field's first text, from the text a file stores: a whole number (sign allowed) held to
+// 0..kMaxFragLimit, so that what the window shows is what OK saves; anything else, as a missing
+// key, shows `fallback`.
+std::string StoredFragText(std::string_view stored, std::string_view fallback);
 
 }  // namespace setup

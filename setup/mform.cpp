@@ -1,6 +1,7 @@
 // mform.cpp: building the settings window, reading and repairing what it shows, and saving it.
 #include "setup/mform.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <QIcon>
@@ -118,8 +119,9 @@ void TMainForm::BuildWindow() {
                                           std::stoi(SetupDefault(platform::Setting::TimeLimit)));
   TimeLimitEdit = std::make_unique<ctl::TEdit>(this, FormatTimeLimit(timeLimit), 390, 130, 80, 24);
   TimeLimitEdit->OnChange = [this] { NormaliseTimeText(); };
+  const std::string fragDefault = SetupDefault(platform::Setting::FragLimit);
   FragLimitEdit = std::make_unique<ctl::TEdit>(
-      this, s.ReadString(kSettingsSection, Key(platform::Setting::FragLimit), SetupDefault(platform::Setting::FragLimit)),
+      this, StoredFragText(s.ReadString(kSettingsSection, Key(platform::Setting::FragLimit), fragDefault), fragDefault),
       390, 160, 65, 24);
   FragLimitEdit->OnChange = [this] { ValidateFragText(); };
   for (int i = 0; i < platform::kControlCount; ++i) {
@@ -177,17 +179,17 @@ void TMainForm::BuildWindow() {
   }
 
   // 8. Spin control, volume and graphics level.
-  FragSpin = std::make_unique<ctl::TUpDown>(this, FragLimitEdit.get(), 455, 160, 16, 24, 0, 9999);
-  VolumeBar = std::make_unique<ctl::TTrackBar>(this, 5, 145, 150, 25, 0, 100);
+  FragSpin = std::make_unique<ctl::TUpDown>(this, FragLimitEdit.get(), 455, 160, 16, 24, 0, kMaxFragLimit);
+  VolumeBar = std::make_unique<ctl::TTrackBar>(this, 5, 145, 150, 25, 0, platform::kMaxVolume);
   VolumeBar->SetPosition(s.ReadInteger(kSettingsSection, Key(platform::Setting::Volume), 80));
   GraphLow = std::make_unique<ctl::TRadioButton>(this, "Слабая", 10, 200, 70, 15);
   GraphMedium = std::make_unique<ctl::TRadioButton>(this, "Средняя", 10, 215, 70, 15);
   GraphFull = std::make_unique<ctl::TRadioButton>(this, "Полная", 10, 230, 70, 15);
-  switch (s.ReadInteger(kSettingsSection, Key(platform::Setting::Graph), 1)) {
+  // A level the game does not have shows as the nearest one, the level the game plays.
+  switch (std::clamp(s.ReadInteger(kSettingsSection, Key(platform::Setting::Graph), 1), 0, platform::kMaxGraph)) {
     case 0: GraphLow->SetChecked(true); break;
-    case 1: GraphMedium->SetChecked(true); break;
     case 2: GraphFull->SetChecked(true); break;
-    default: break;  // a level the game does not know checks none
+    default: GraphMedium->SetChecked(true); break;
   }
 
   // 9, 10.

@@ -85,13 +85,13 @@ TEST(GameSettingsRead, ValuesFromAFile) {
   EXPECT_EQ(s.playerNames, (std::array<std::string, 4>{"KaRaBuZ", "\xC8\xE2\xE0\xED", "Quaver", "Tesseract"}));
   EXPECT_TRUE(s.vsync);
   EXPECT_TRUE(s.collisions);
-  EXPECT_EQ(s.players, 7);  // out of range values are passed on for the world to reconcile
-  EXPECT_EQ(s.bots, -2);
+  EXPECT_EQ(s.players, 4);  // held to what the game can play
+  EXPECT_EQ(s.bots, 0);
   EXPECT_EQ(s.graph, 2);
   EXPECT_EQ(s.volume, 33);
   EXPECT_EQ(s.resolution, "1024x768");
   EXPECT_EQ(s.refresh, 75);
-  EXPECT_EQ(s.timeLimit, -1);
+  EXPECT_EQ(s.timeLimit, 0);  // no limit, as -1 meant
   EXPECT_EQ(s.fragLimit, 99999);  // 0 plays to 99999 frags
   EXPECT_EQ(s.models, (std::array<std::string, 4>{"Kestrix", "Kestrix", "hawk", "Kestrix"}));
   EXPECT_TRUE(s.showFps);
@@ -101,9 +101,39 @@ TEST(GameSettingsRead, ValuesFromAFile) {
 
 TEST(GameSettingsRead, FragLimitZeroOnlyIsReplaced) {
   for (const auto& [text, expected] : std::vector<std::pair<std::string, int32_t>>{
-           {"0", 99999}, {"0x0", 99999}, {"1", 1}, {"-1", -1}, {"", 100}, {"x", 100}}) {
+           {"0", 99999}, {"0x0", 99999}, {"1", 1}, {"-1", 99999}, {"", 100}, {"x", 100}}) {
     const IniFile file = IniFile::FromText("[Settings]\nFragLimit=" + text + "\n");
     EXPECT_EQ(platform::ReadGameSettings(file).fragLimit, expected) << text;
+  }
+}
+
+// A hand-edited file may hold any number; the game gets the nearest one it can play.
+TEST(GameSettingsRead, NumbersAreHeldToWhatTheGameCanPlay) {
+  struct Case {
+    const char* text;
+    int32_t players, bots, graph, volume, time_limit, frag_limit;
+  };
+  const Case cases[] = {
+      {"Players=9\nBots=0", 4, 0, 1, 80, 60000, 100},
+      {"Players=-5\nBots=1", 1, 1, 1, 80, 60000, 100},
+      {"Players=0\nBots=0", 1, 0, 1, 80, 60000, 100},
+      {"Players=2\nBots=7", 2, 2, 1, 80, 60000, 100},
+      {"Players=1\nBots=-1", 1, 0, 1, 80, 60000, 100},
+      {"Players=4\nBots=1", 4, 0, 1, 80, 60000, 100},
+      {"Players=2147483647\nBots=-2147483648", 4, 0, 1, 80, 60000, 100},
+      {"Graph=3\nVolume=250", 2, 0, 2, 100, 60000, 100},
+      {"Graph=-1\nVolume=-4", 2, 0, 0, 0, 60000, 100},
+      {"TimeLimit=-5\nFragLimit=-3", 2, 0, 1, 80, 0, 99999},
+      {"TimeLimit=2147483647\nFragLimit=2147483647", 2, 0, 1, 80, 2147483647, 2147483647},
+  };
+  for (const Case& c : cases) {
+    const GameSettings s = platform::ReadGameSettings(IniFile::FromText(std::string("[Settings]\n") + c.text + "\n"));
+    EXPECT_EQ(s.players, c.players) << c.text;
+    EXPECT_EQ(s.bots, c.bots) << c.text;
+    EXPECT_EQ(s.graph, c.graph) << c.text;
+    EXPECT_EQ(s.volume, c.volume) << c.text;
+    EXPECT_EQ(s.timeLimit, c.time_limit) << c.text;
+    EXPECT_EQ(s.fragLimit, c.frag_limit) << c.text;
   }
 }
 

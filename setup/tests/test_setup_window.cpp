@@ -143,9 +143,9 @@ class SetupWindowTest : public QObject {
     Window w(*folder_);
     TMainForm& f = w.form;
     QCOMPARE(f.TimeLimitEdit->Text(), "00:10:00");
-    QCOMPARE(f.FragLimitEdit->Text(), "abc");
+    QCOMPARE(f.FragLimitEdit->Text(), "300");  // not a number: as if there were none
     QCOMPARE(f.VolumeBar->Position(), 100);
-    QVERIFY(!f.GraphLow->Checked() && !f.GraphMedium->Checked() && !f.GraphFull->Checked());
+    QVERIFY(!f.GraphLow->Checked() && !f.GraphMedium->Checked() && f.GraphFull->Checked());
     QVERIFY(f.VSyncBox->Checked());
     QCOMPARE(f.NameEdits[1]->Text(), "Пилот");
     QCOMPARE(f.KeyEdits[0]->Text(), "");  // 0x70 (F1) has no name
@@ -158,8 +158,8 @@ class SetupWindowTest : public QObject {
     auto has = [&](const std::string& line) {
       return std::find(lines.begin(), lines.end(), line + "\r") != lines.end();
     };
-    for (const char* line : {"; hand-edited", "Collisions=1", "TimeLimit=60000", "FragLimit=abc", "Volume=100",
-                             "Graph=1", "VSync=1", "Model1=Kestrix", "Model3=Missing", "Model4=kestrix",
+    for (const char* line : {"; hand-edited", "Collisions=1", "TimeLimit=60000", "FragLimit=300", "Volume=100",
+                             "Graph=2", "VSync=1", "Model1=Kestrix", "Model3=Missing", "Model4=kestrix",
                              "Resolution=640x480", "Refresh=85", "1u=112", "2f=32", "4m=110"}) {
       QVERIFY2(has(line), line);
     }
@@ -167,6 +167,47 @@ class SetupWindowTest : public QObject {
     QVERIFY(has("Model2=VIREO"));
     QVERIFY(has("Player2=" + pilot));
     QCOMPARE(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("TimeLimit=", 0) == 0; }), 1);
+  }
+
+  // Whatever number a file holds, the window shows one the game can play, and OK saves that.
+  void storedNumbersOutOfRangeShowAsTheNearestPlayable_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("frag");
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<int>("graph");
+    QTest::addColumn<QString>("time");
+    QTest::newRow("below") << "FragLimit=-3\r\nVolume=-20\r\nGraph=-1\r\nTimeLimit=-5" << "0" << 0 << 0
+                           << "00:00:00";
+    QTest::newRow("above") << "FragLimit=123456789012\r\nVolume=250\r\nGraph=3\r\nTimeLimit=2147483647"
+                           << "9999" << 100 << 2 << "5965:13:56";
+    QTest::newRow("signed") << "FragLimit=+25\r\nVolume=100\r\nGraph=0\r\nTimeLimit=0" << "25" << 100 << 0
+                            << "00:00:00";
+    QTest::newRow("junk") << "FragLimit=12a\r\nVolume=x\r\nGraph=\r\nTimeLimit=z" << "300" << 80 << 1
+                          << "00:10:00";
+  }
+  void storedNumbersOutOfRangeShowAsTheNearestPlayable() {
+    QFETCH(QString, stored);
+    QFETCH(QString, frag);
+    QFETCH(int, volume);
+    QFETCH(int, graph);
+    QFETCH(QString, time);
+    folder_->Write("Kestrix.ini", "[Settings]\r\n" + stored.toStdString() + "\r\n");
+    Window w(*folder_);
+    TMainForm& f = w.form;
+    QCOMPARE(f.FragLimitEdit->Text(), frag.toStdString());
+    QCOMPARE(f.VolumeBar->Position(), volume);
+    const int checked = f.GraphLow->Checked() ? 0 : f.GraphMedium->Checked() ? 1 : f.GraphFull->Checked() ? 2 : -1;
+    QCOMPARE(checked, graph);
+    QCOMPARE(f.TimeLimitEdit->Text(), time.toStdString());
+    ClickOk(f);
+    std::vector<std::string> lines = Lines(folder_->Read("Kestrix.ini"));
+    for (std::string& line : lines) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();  // the file's own line ends are kept
+    }
+    for (const std::string line : {"FragLimit=" + frag.toStdString(), "Volume=" + std::to_string(volume),
+                                   "Graph=" + std::to_string(graph)}) {
+      QVERIFY2(std::find(lines.begin(), lines.end(), line) != lines.end(), line.c_str());
+    }
   }
 
   void timeFieldRepairsWholeTexts_data() {

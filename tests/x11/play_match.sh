@@ -2,7 +2,8 @@
 # play_match.sh <kestrix> <screenshot-dir>: a person at the keyboard plays the real game under
 # Xvfb: the menu, a two-player match flown and fired with seat 1's keys, pause, Esc to the menu,
 # continue, and exit with the settings saved; then a four-player match that runs out of time and
-# shows the places, and the about screen. Run inside with_x_server.sh xvfb 640x480.
+# shows the places, and the about screen; then a hand-edited settings file with numbers the game
+# cannot play. Run inside with_x_server.sh xvfb 640x480.
 set -euo pipefail
 game=$(realpath "$1"); shots=$2
 mkdir -p "$shots"
@@ -147,3 +148,28 @@ for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "the game did not end the second time"
 pid=
 echo "ok: four seats on the HUD, the places table when time ran out, the about screen"
+
+# --- A hand-edited file with numbers out of every range ---------------------------------------
+# Nine people, seven bots, graphics level 3, volume 250, negative limits: the game plays four seats
+# at graphics 2 and writes back what it played.
+start_game '[Settings]\r\nPlayers=9\r\nBots=7\r\nGraph=3\r\nVolume=250\r\nTimeLimit=-5\r\nFragLimit=-3\r\n'
+click_menu 400 150
+sleep 2
+kill -0 $pid 2>/dev/null || fail "the game ended in a match from a hand-edited file: $(cat "$work/stderr")"
+shot edited
+keep edited
+for row in 0 1 2 3; do
+  has_colour edited "60x14+20+$((26 + row * 23))" 'rgb(200,50,150)' || fail "no HUD row for seat $((row + 1))"
+done
+has_colour edited "60x14+20+$((26 + 4 * 23))" 'rgb(200,50,150)' && fail "a fifth HUD row"
+hold Escape 0.3
+click_menu 380 412
+for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "the game did not end the third time"
+code=0; wait $pid || code=$?; pid=
+[ $code -eq 0 ] || fail "exit code $code"
+ini=$(tr -d '\r' <"$work/kestrix.ini")
+for line in Players=4 Bots=0 Volume=100 Graph=2; do
+  grep -qx "$line" <<<"$ini" || fail "kestrix.ini lacks $line: $ini"
+done
+echo "ok: a hand-edited file out of range plays four seats and is written back in range"
