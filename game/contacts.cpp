@@ -240,7 +240,7 @@ void TWorld::UpdateContacts() {
     a.FireCooldown = static_cast<float>(a.FireInterval);
     // An engine that never started in this life has no channel of its own: the slot it names
     // may by now be another aircraft's engine.
-    if (a.EngineOn) Sound->StopChannel(a.EngineChannel);
+    if (a.EngineOn) Seats[static_cast<size_t>(i)]->StopEngineSound();
     if (!a.KeepDamage) {
       a.Lives = 0;
       // Every part not yet broken off falls. A model of more than 18 objects would need more

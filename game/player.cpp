@@ -73,6 +73,7 @@ void TPlayer::StartEngineIfOff() {
   if (Rec.EngineOn == 0) {
     const int32_t pan = kx::Round(static_cast<double>(Rec.X) * 20.0);
     Rec.EngineChannel = Sound->Play(0, true, World->EngineSounds[static_cast<size_t>(Rec.Seat & 3)], pan);
+    engine_playback_ = Sound->PlaybackIn(Rec.EngineChannel);
   }
   Rec.EngineOn = 1;
   Rec.PrevAngle = Rec.Angle;
@@ -256,5 +257,12 @@ void TPlayer::Update() {
     }
   }
   Draw();
-  if (Rec.EngineOn) Sound->SetPan(Rec.EngineChannel, kx::PanAt(Rec.X));
+  if (Rec.EngineOn) Sound->SetPan(Rec.EngineChannel, engine_playback_, kx::PanAt(Rec.X));
+}
+
+void TPlayer::StopEngineSound() {
+  if (engine_playback_ != 0 && Sound->PlaybackIn(Rec.EngineChannel) == engine_playback_) {
+    Sound->StopChannel(Rec.EngineChannel);
+  }
+  engine_playback_ = 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "kestrix_bot.h"
+#include "platform/audio.h"
 
 class TPlayer {
  public:
@@ -70,6 +71,8 @@ class TPlayer {
   void CountHit();
   // True while one of this aircraft's mines lies in the field.
   bool MineLaid() const;
+  // Silences this aircraft's engine, if the sound in its slot is still the one it started.
+  void StopEngineSound();
 
   // The record is the aircraft's only game state: input mapping and the HUD read and write it
   // directly, and a plug-in receives it byte for byte.
@@ -80,6 +83,9 @@ class TPlayer {
   // cleared by EndPitchInput.
   bool pitched_this_frame_ = false;
   bool turn_kept_ = false;
+  // The engine's own playback: the record names only its slot, which another sound may take once
+  // the engine has stopped.
+  platform::AudioChannel engine_playback_ = 0;
 
   // Draws the projectiles; false when a blast removed at the lowest graphics level ends this
   // aircraft's drawing for the frame.

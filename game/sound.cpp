@@ -45,9 +45,13 @@ void TSound::PlayEffect(SoundEffect effect, float x) {
   Play(effect, false, Samples, static_cast<int>(static_cast<double>(x) * 20.0));
 }
 
-void TSound::SetPan(int slot, int pan) {
-  if (slot < 0 || slot >= kChannelSlots) return;
-  if (platform::AudioChannelIsActive(Channels[slot])) platform::AudioSetChannelAttributes(Channels[slot], -1, pan);
+platform::AudioChannel TSound::PlaybackIn(int slot) const {
+  return slot >= 0 && slot < kChannelSlots ? Channels[slot] : 0;
+}
+
+void TSound::SetPan(int slot, platform::AudioChannel playback, int pan) {
+  if (playback == 0 || PlaybackIn(slot) != playback) return;
+  if (platform::AudioChannelIsActive(playback)) platform::AudioSetChannelAttributes(playback, -1, pan);
 }
 
 void TSound::StopChannel(int slot) {
@@ -68,5 +72,6 @@ void TSound::Resume() { platform::AudioStart(); }
 
 void TSound::Restart() {
   platform::AudioStop();
+  Channels.fill(0);
   platform::AudioStart();
 }

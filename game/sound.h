@@ -50,8 +50,11 @@ class TSound {
   int Play(int index, bool loop, std::span<const platform::AudioSample> list, int pan);
   // Plays one of the effects once, panned at horizontal position x of the plane.
   void PlayEffect(SoundEffect effect, float x);
-  // Moves the pan of the looping sound in `slot`, if it still plays.
-  void SetPan(int slot, int pan);
+  // The playback of the looping sound in `slot`; 0 when the slot is free or out of range.
+  platform::AudioChannel PlaybackIn(int slot) const;
+  // Moves the pan of the looping sound in `slot`, if it still plays and is still `playback`: a slot
+  // that was freed and has since been taken by another sound is left alone.
+  void SetPan(int slot, platform::AudioChannel playback, int pan);
   // Stops the sound in `slot` and frees the slot.
   void StopChannel(int slot);
   // Gives the looping sounds the current volume. It stops at the first free slot, so a sound in a
@@ -59,8 +62,8 @@ class TSound {
   void ApplyVolume();
   void Pause();    // the whole output, until Resume
   void Resume();
-  // Stops every sound and runs the output again. The slots are not freed: only StopChannel frees
-  // one, so every match that ends with engines running leaves fewer free slots behind.
+  // Stops every sound, frees every slot, and runs the output again: each match starts with the
+  // whole table for its engines, however many matches came before.
   void Restart();
 
  private:

@@ -7,24 +7,9 @@
 #include <string>
 
 #include "game/sound.h"
+#include "tests/support/audio_capture.h"
 #include "tests/support/files.h"
 #include "tests/support/message_capture.h"
-
-// Defined in test_audio.cpp, which is built into the same test program.
-namespace audio_capture {
-extern const int kRate;
-extern const int kAmplitude;
-extern const double kFull;
-extern const double kSilent;
-struct Level {
-  double left = 0, right = 0;
-};
-std::string ToneWav(double seconds, double hz, int amplitude);
-std::filesystem::path UseDiskOutput();
-void EndDiskOutput(const std::filesystem::path& dir);
-void Wait(double seconds);
-Level Listen(double seconds);
-}  // namespace audio_capture
 
 namespace {
 
@@ -94,7 +79,7 @@ TEST_F(SoundTest, TheEnginePanFollowsTheAircraftAndPauseHoldsIt) {
   auto level = Listen(0.1);
   EXPECT_GT(level.left * level.left, 50 * level.right * level.right);
 
-  sound.SetPan(slot, 90);
+  sound.SetPan(slot, sound.PlaybackIn(slot), 90);
   level = Listen(0.1);
   EXPECT_GT(level.right * level.right, 50 * level.left * level.left);
 
@@ -137,26 +122,45 @@ TEST_F(SoundTest, ApplyVolumeStopsAtTheFirstFreeSlot) {
   EXPECT_NEAR(level.right / kFull, 1.0, 0.02);
 }
 
-TEST_F(SoundTest, RestartSilencesKeepsTheSlotsAndTheirStaleHandlesReachNothing) {
+TEST_F(SoundTest, RestartSilencesAndFreesEverySlot) {
   TSound sound;
   ASSERT_NO_FATAL_FAILURE(LoadAll(sound));
-  ASSERT_EQ(sound.Play(0, true, engines_, -100), 0);
-  const platform::AudioChannel old_engine = sound.Channels[0];
-  sound.Restart();
+  // Many matches, each ending with two engines running: every one finds the whole table.
+  for (int match = 0; match < 30; ++match) {
+    ASSERT_EQ(sound.Play(0, true, engines_, -100), 0) << match;
+    ASSERT_EQ(sound.Play(1, true, engines_, 100), 1) << match;
+    sound.Restart();
+  }
   auto level = Listen(0.1);
   EXPECT_LT(level.left, kSilent);
-  EXPECT_EQ(sound.Channels[0], old_engine);
+  EXPECT_LT(level.right, kSilent);
+  for (const platform::AudioChannel channel : sound.Channels) EXPECT_EQ(channel, 0u);
+}
 
-  // The next match's engine takes the next slot, though it may well play on the old one's channel.
-  ASSERT_EQ(sound.Play(0, true, engines_, 100), 1);
-  sound.SetPan(0, -100);
+TEST_F(SoundTest, OnlyTheSoundThatOwnsASlotPansIt) {
+  TSound sound;
+  ASSERT_NO_FATAL_FAILURE(LoadAll(sound));
+  // A wreck's engine stops and frees its slot; the next engine to start takes it.
+  ASSERT_EQ(sound.Play(0, true, engines_, 100), 0);
+  const platform::AudioChannel wreck = sound.PlaybackIn(0);
   sound.StopChannel(0);
-  EXPECT_EQ(sound.Channels[0], 0u);
-  sound.Volume = 0;
-  sound.ApplyVolume();  // slot 0 is free now: slot 1 is not reached
-  level = Listen(0.1);
+  ASSERT_EQ(sound.Play(1, true, engines_, 100), 0);
+  const platform::AudioChannel engine = sound.PlaybackIn(0);
+  ASSERT_NE(engine, wreck);
+  // The wreck, still naming slot 0, moves nothing; the engine that owns it does.
+  sound.SetPan(0, wreck, -100);
+  auto level = Listen(0.1);
   EXPECT_LT(level.left, kSilent);
   EXPECT_NEAR(level.right / kFull, 1.0, 0.02);
+  sound.SetPan(0, engine, -100);
+  level = Listen(0.1);
+  EXPECT_NEAR(level.left / kFull, 1.0, 0.02);
+  EXPECT_LT(level.right, kSilent);
+  sound.SetPan(0, 0, 100);  // no playback at all
+  sound.SetPan(-1, engine, 100);
+  sound.SetPan(TSound::kChannelSlots, engine, 100);
+  level = Listen(0.1);
+  EXPECT_NEAR(level.left / kFull, 1.0, 0.02);
 }
 
 TEST_F(SoundTest, AFullChannelTableRefusesEnginesButStillPlaysEffects) {
@@ -170,9 +174,9 @@ TEST_F(SoundTest, AFullChannelTableRefusesEnginesButStillPlaysEffects) {
   const auto level = Listen(0.1);
   EXPECT_LT(level.left, kSilent);
   EXPECT_NEAR(level.right / kFull, 1.0, 0.02);
-  sound.SetPan(-1, 0);  // what a refused engine's slot leads to
+  sound.SetPan(-1, 0, 0);  // what a refused engine's slot leads to
   sound.StopChannel(-1);
-  sound.SetPan(TSound::kChannelSlots, 0);
+  sound.SetPan(TSound::kChannelSlots, 0, 0);
 }
 
 TEST_F(SoundTest, AMissingFileIsSilentAndTakesNoSlot) {
@@ -198,7 +202,7 @@ TEST_F(SoundTest, WithoutADeviceTheGameRunsSilently) {
   EXPECT_EQ(engines_[0], 0u);
   EXPECT_EQ(sound.Play(0, true, engines_, 0), 0);
   EXPECT_EQ(sound.Channels[0], 0u);
-  sound.SetPan(0, 50);
+  sound.SetPan(0, 0, 50);
   sound.ApplyVolume();
   sound.Pause();
   sound.Resume();

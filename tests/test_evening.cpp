@@ -1,0 +1,61 @@
+// test_evening.cpp: an evening of matches in one run of the game. Thirty new games later the
+// engines still sound, heard through SDL's disk driver.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "arena/match_world.h"
+#include "game/globals.h"
+#include "game/sound.h"
+#include "game/world.h"
+#include "platform/audio.h"
+#include "tests/support/audio_capture.h"
+#include "tests/support/message_capture.h"
+
+namespace {
+
+constexpr uint8_t kSeat1Up = 0x57;  // W
+constexpr uint8_t kSeat2Up = 0x26;  // the up arrow
+
+int TakenSlots() {
+  int taken = 0;
+  for (const platform::AudioChannel channel : Sound->Channels) taken += channel != 0 ? 1 : 0;
+  return taken;
+}
+
+TEST(EveningTest, EnginesStillSoundAfterThirtyNewGames) {
+  FailOnAnyMessageBox();
+  // The sound player lives as long as the process; this one must play through the disk driver.
+  delete Sound;
+  Sound = nullptr;
+  platform::AudioClose();
+  const std::filesystem::path capture = audio_capture::UseDiskOutput();
+  ASSERT_FALSE(capture.empty());
+  {
+    MatchWorld world;
+    ASSERT_TRUE(world.Open("[Settings]\r\nVolume=100\r\n", KX_BASE_DIR, 320, 240, false)) << world.error;
+    double first_level = 0.0;
+    for (int game = 1; game <= 30; ++game) {
+      SCOPED_TRACE("game " + std::to_string(game));
+      world.StartMatch(2, 0, 100u + static_cast<uint32_t>(game));
+      // Both people climb away: each start of an engine takes a slot for its looping sound.
+      for (int frame = 0; frame < 20; ++frame) world.Frame(10, {kSeat1Up, kSeat2Up});
+      ASSERT_EQ(World->Seats[0]->Rec.EngineOn, 1);
+      EXPECT_EQ(TakenSlots(), 2);
+      EXPECT_GE(World->Seats[0]->Rec.EngineChannel, 0);
+      EXPECT_GE(World->Seats[1]->Rec.EngineChannel, 0);
+      if (game == 1 || game == 30) {
+        const audio_capture::Level level = audio_capture::Listen(0.2);
+        const double loudness = level.left + level.right;
+        if (game == 1) first_level = loudness;
+        EXPECT_GT(loudness, 100 * audio_capture::kSilent);
+        EXPECT_GT(loudness, 0.5 * first_level);
+      }
+    }
+  }
+  audio_capture::EndDiskOutput(capture);
+  delete Sound;
+  Sound = nullptr;
+}
+
+}  // namespace
