@@ -333,10 +333,36 @@ std::string IniFile::Text() const {
   return text;
 }
 
+FileUser CurrentFileUser() {
+  FileUser user;
+  user.uid = geteuid();
+  user.gid = getegid();
+  const int count = getgroups(0, nullptr);
+  if (count > 0) {
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    const int got = getgroups(count, groups.data());
+    for (int i = 0; i < got; ++i) user.groups.push_back(groups[static_cast<size_t>(i)]);
+  }
+  return user;
+}
+
+bool FileModeLetsUserWrite(uint32_t mode, uint32_t owner, uint32_t group, const FileUser& user) {
+  if (user.uid == 0) return (mode & 0222) != 0;
+  if (user.uid == owner) return (mode & 0200) != 0;
+  const bool member =
+      user.gid == group || std::find(user.groups.begin(), user.groups.end(), group) != user.groups.end();
+  if (member) return (mode & 0020) != 0;
+  return (mode & 0002) != 0;
+}
+
 bool IniFile::Save(const std::string& path) const {
   const std::string target = ResolveSaveTarget(path);
   struct stat old{};
   const bool haveOld = stat(target.c_str(), &old) == 0;
+  if (haveOld && !FileModeLetsUserWrite(old.st_mode, old.st_uid, old.st_gid, CurrentFileUser())) {
+    ReportWriteFailure(path);
+    return false;
+  }
 
   // The temporary lies in the same directory so the rename cannot cross file systems. A new file
   // is created with the usual 0666 less the umask; a replacement takes the old file's mode.

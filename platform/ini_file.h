@@ -60,7 +60,9 @@ class IniFile {
   // Replaces the file atomically: the text goes to a temporary file beside it, which is flushed to
   // disk and renamed over the old one, so a failure at any point leaves the old file whole. On
   // failure the temporary is removed, "Unable to write to <path>" is shown in an error box and the
-  // result is false. The new file keeps the old one's permissions.
+  // result is false. The new file keeps the old one's permissions. An existing file whose mode
+  // does not let this user write it (FileModeLetsUserWrite) is refused the same way and left
+  // untouched: the rename would replace it whatever its mode says.
   bool Save(const std::string& path) const;
 
  private:
@@ -88,6 +90,20 @@ class IniFile {
 
   std::vector<Line> lines_;
 };
+
+// Who writes: the effective user and group and the supplementary groups.
+struct FileUser {
+  uint32_t uid = 0;
+  uint32_t gid = 0;
+  std::vector<uint32_t> groups;
+};
+FileUser CurrentFileUser();
+
+// Whether a file's mode, with its owner and group, lets `user` write it: the owner's write bit for
+// its owner, the group's for a member of its group, the others' bit for anyone else. The
+// superuser may write anything, so for it a file is writable when any write bit is set: one with
+// none was made read-only on purpose, and that is respected even when running as root.
+bool FileModeLetsUserWrite(uint32_t mode, uint32_t owner, uint32_t group, const FileUser& user);
 
 // The integer forms of profile files: decimal with an optional sign, or hexadecimal after "0x",
 // "0X" or "$" (up to FFFFFFFF, which wraps to the signed 32-bit value). Anything else (empty text,

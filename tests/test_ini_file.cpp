@@ -394,6 +394,48 @@ TEST_F(IniFileTest, RefusedMidWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(DirectoryEntries(dir_), std::vector<std::string>{"kestrix.ini"});
 }
 
+// The rename that replaces a file ignores the file's own mode, so a read-only settings file is
+// refused by its mode, for root too (which CI runs as).
+TEST_F(IniFileTest, AReadOnlyFileIsRefusedAndLeftByteForByte) {
+  const fs::path path = dir_ / "kestrix.ini";
+  WriteBytes(path, kWriteFixture);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  struct stat before{};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  IniFile file = IniFile::Load(path);
+  file.WriteInteger("Settings", "Volume", 37);
+  EXPECT_FALSE(file.Save(path));
+  ExpectWriteRefused(messages_, path.string());
+  struct stat after{};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0444u);
+  EXPECT_EQ(ReadBytes(path), kWriteFixture);
+  EXPECT_EQ(DirectoryEntries(dir_), std::vector<std::string>{"kestrix.ini"});
+}
+
+TEST(FileMode, WritableAsTheUserSeesIt) {
+  const platform::FileUser alice{1000, 1000, {1000, 27}};
+  const platform::FileUser root{0, 0, {}};
+  struct Case {
+    uint32_t mode, owner, group;
+    const platform::FileUser& user;
+    bool writable;
+  };
+  const Case cases[] = {
+      {0644, 1000, 1000, alice, true},  {0444, 1000, 1000, alice, false},  // her own file
+      {0464, 1000, 1000, alice, false},                                    // the owner's bit counts, not the group's
+      {0664, 2000, 27, alice, true},    {0644, 2000, 27, alice, false},    // a group she is in
+      {0646, 2000, 2000, alice, true},  {0664, 2000, 2000, alice, false},  // someone else's
+      {0444, 1000, 1000, root, false},  {0200, 1000, 1000, root, true},   {0002, 1000, 1000, root, true},
+      {0100444, 0, 0, root, false},     {0100644, 0, 0, root, true},  // with the file-type bits
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::FileModeLetsUserWrite(c.mode, c.owner, c.group, c.user), c.writable)
+        << std::oct << c.mode << std::dec << " owner " << c.owner << " group " << c.group << " user " << c.user.uid;
+  }
+}
+
 TEST_F(IniFileTest, RefusalNamesAUtf8PathInCp1251) {
   const fs::path notDir = dir_ / "\xD0\xB8";  // Cyrillic "i" in UTF-8
   WriteBytes(notDir, "x");

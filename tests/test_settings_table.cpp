@@ -197,6 +197,17 @@ TEST_F(SettingsFileTest, ExitWriteRefusedIsReported) {
   EXPECT_EQ(messages_[0].text, "Unable to write to " + path);
 }
 
+// Leaving through the menu with a read-only settings file: the user is told, the file stays.
+TEST_F(SettingsFileTest, ExitWriteLeavesAReadOnlyFileAsItWas) {
+  const std::string text = "; mine\r\n[Settings]\r\nVolume=10\r\nPlayers=3\r\n";
+  WriteBytes(path_, text);
+  ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
+  EXPECT_FALSE(platform::WriteExitSettings(path_, true, 2, 0, 80.0, 1));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, "Unable to write to " + path_);
+  EXPECT_EQ(ReadBytes(path_), text);
+}
+
 // A settings file that exists but cannot be read must not be replaced by one holding only the five
 // keys of the exit write: everything else in it would be lost.
 TEST_F(SettingsFileTest, ExitWriteRefusesToReplaceAFileItCannotRead) {

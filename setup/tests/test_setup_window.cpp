@@ -468,6 +468,20 @@ class SetupWindowTest : public QObject {
     QCOMPARE(std::count(lines.begin(), lines.end(), "1u=87"), 1);
   }
 
+  void aReadOnlyFileIsReportedAndLeftAsItWas() {
+    const std::string text = "; kept read-only\r\n[Settings]\r\nVolume=10\r\n";
+    folder_->Write("Kestrix.ini", text);
+    std::filesystem::permissions(folder_->Root() / "Kestrix.ini", std::filesystem::perms::owner_read |
+                                                                      std::filesystem::perms::group_read |
+                                                                      std::filesystem::perms::others_read);
+    Window w(*folder_);
+    ClickOk(w.form);
+    QCOMPARE(w.closed, 0);
+    QCOMPARE(boxes_.size(), size_t{1});
+    QCOMPARE(boxes_[0], "Unable to write to " + folder_->SettingsPath());
+    QCOMPARE(folder_->Read("Kestrix.ini"), text);
+  }
+
   void noModelFilesLeaveEveryPlayerWithoutAModel() {
     std::filesystem::remove_all(folder_->Root() / "base");
     Window w(*folder_);
