@@ -18,6 +18,7 @@ constexpr uint8_t kVirtualKeyF2 = 0x71;
 // Joystick Y runs 0..65535; only the ends steer, the middle is a dead band.
 constexpr uint32_t kClimbAbove = 45535;
 constexpr uint32_t kDiveBelow = 20000;
+constexpr uint32_t kStickCentre = 32768;
 constexpr uint32_t kButtonFire = 1;
 constexpr uint32_t kButtonNextWeapon = 2;
 
@@ -50,7 +51,9 @@ void TWorld::ProcessInput() {
   }
 
   if (UseJoystick) {
-    platform::JoyGetPos(Joy);
+    // A stick pulled out mid-match reads as centred with its buttons up until it is back, rather
+    // than holding the last climb or dive for the rest of the match.
+    if (!platform::JoyGetPos(Joy)) Joy = platform::JoyPosition{kStickCentre, kStickCentre, 0, 0};
     StickActive = Joy.y < kDiveBelow || Joy.y > kClimbAbove || Joy.buttons != 0 ? 1 : 0;
   } else {
     StickActive = 0;

@@ -8,11 +8,14 @@
 
 namespace {
 
+constexpr uint32_t kButtonFireForTest = 1;
+
 class InputTest : public MatchTest {
  protected:
   void SetUp() override {
     MatchTest::SetUp();
     platform::SetJoystickSource([this](platform::JoyPosition& out) {
+      if (!plugged_in_) return false;  // as the device leaves it: untouched
       out = stick_;
       return true;
     });
@@ -34,6 +37,7 @@ class InputTest : public MatchTest {
   }
 
   platform::JoyPosition stick_{32768, 32768, 0, 0};
+  bool plugged_in_ = true;
   std::set<uint8_t> keys_;
 };
 
@@ -55,6 +59,23 @@ TEST_F(InputTest, TheStickSteersOutsideItsDeadBandWithItsDeflection) {
     EXPECT_NEAR(Turn(), c.turn, 1e-4f) << c.y;
     EXPECT_EQ(World->StickActive, c.active ? 1 : 0) << c.y;
   }
+}
+
+TEST_F(InputTest, AStickPulledOutMidMatchLetsGoAndWorksAgainWhenBack) {
+  stick_ = {32768, 65535, 0, kButtonFireForTest};  // full climb, fire held
+  EXPECT_LT(Turn(), -0.5f);
+  plugged_in_ = false;
+  for (int frame = 0; frame < 3; ++frame) {
+    Rec(1).TurnBoost = 0.0f;
+    EXPECT_EQ(Turn(), 0.0f) << frame;
+    EXPECT_EQ(World->StickActive, 0) << frame;
+  }
+  EXPECT_EQ(World->Joy.y, 32768u);
+  EXPECT_EQ(World->Joy.buttons, 0u);
+  plugged_in_ = true;
+  stick_ = {32768, 0, 0, 0};  // back, and diving
+  Rec(1).TurnBoost = 0.0f;
+  EXPECT_GT(Turn(), 0.5f);
 }
 
 TEST_F(InputTest, TheKeyboardWinsOverTheStickForItsFrame) {
