@@ -2,6 +2,7 @@
 // Mesa context, checked by pixels, plus pictures of whole match moments for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -121,6 +122,52 @@ TEST_F(MatchDrawingTest, TheAircraftShowsInItsSeatColourAndFadesWhileProtected) 
     EXPECT_GT(protected_.total, 0) << "seat " << c.seat;
     EXPECT_LT(protected_.total, shielded.total) << "seat " << c.seat;
     EXPECT_LT(shielded.total, opaque.total) << "seat " << c.seat;
+  }
+}
+
+// Each seat's aircraft must read as its own colour at the default 640x480: a patch of clearly
+// saturated pixels of the seat's hue, flying either way, low over the ground and high in the sky,
+// under every sky picture.
+TEST_F(MatchDrawingTest, EachSeatShowsAPatchOfItsOwnColourEverywhere) {
+  // A pixel of the seat's own colour: its hue's channels bright, the others well below them.
+  struct SeatHue {
+    int seat;
+    bool red, green, blue;
+    int bright;  // the seat colour's own channel value, 255 or 128
+  };
+  const SeatHue hues[] = {{0, true, false, false, 255}, {1, false, true, false, 128},
+                          {2, false, false, true, 255}, {3, true, true, false, 255}};
+  auto own_colour = [](const SeatHue& h, const unsigned char* p) {
+    const int on_min = std::min({h.red ? p[0] : 255, h.green ? p[1] : 255, h.blue ? p[2] : 255});
+    const int off_max = std::max({h.red ? 0 : p[0], h.green ? 0 : p[1], h.blue ? 0 : p[2]});
+    return on_min >= h.bright * 6 / 10 && off_max * 2 <= on_min;
+  };
+  // The aircraft covers about 170 pixels; with the glow that fell off as (1 - r^2)^2 the body gave
+  // 28 to 72 such pixels and read as a dark shape, it gives 45 to 91 now.
+  constexpr int kPatch = 40;
+  for (int sky = 0; sky < BackgroundCount; ++sky) {
+    World->BackgroundIndex = sky;
+    for (const SeatHue& h : hues) {
+      for (const float heading : {0.0f, 180.0f}) {
+        for (const float y : {-2.5f, 0.0f, 2.3f}) {
+          ClearField();
+          TPlayerRecord& r = Rec(h.seat);
+          r.X = 0.0f;
+          r.Y = y;
+          r.Angle = heading;
+          r.ProtectTimer = 0;
+          const auto picture = DrawFrozen();
+          const Pixel c = ToPixel(0.0f, y);
+          int own = 0;
+          for (int py = std::max(0, c.y - 30); py < std::min(480, c.y + 30); ++py) {
+            for (int px = std::max(0, c.x - 40); px < std::min(640, c.x + 40); ++px) {
+              own += own_colour(h, &picture[(static_cast<size_t>(py) * 640 + static_cast<size_t>(px)) * 4]) ? 1 : 0;
+            }
+          }
+          EXPECT_GE(own, kPatch) << "seat " << h.seat << ", heading " << heading << ", y " << y << ", sky " << sky;
+        }
+      }
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ constexpr int kColumns = kGameColumns + 4;
 constexpr float kGameDistance = 1.1f;
 // A seat colour (packed: red in the low byte) that is none of the models' own body colours.
 constexpr uint32_t kSeatColour = 0x30C040;
+// The match sheet: each aircraft in the four colours a match gives its seats, flying right and
+// left, over every sky picture, at about the size a 640x480 match shows it.
+constexpr uint32_t kMatchSeatColours[] = {0x0000FF, 0x008000, 0xFF0000, 0x00FFFF};
+constexpr int kMatchPanelWidth = 160;
+constexpr int kMatchPanelHeight = 100;
+constexpr float kMatchDistance = 0.9f;
 
 struct Description {
   int count = 0;
@@ -68,6 +75,7 @@ Description ReadDescription(const std::string& ini_path) {
 }
 
 GLuint glow_texture = 0;
+std::vector<GLuint> sky_textures;
 
 // The aircraft as a match draws it, with the flames' random drift replaced by its mean so the
 // picture does not vary.
@@ -180,19 +188,86 @@ void RenderPanel(T3DModel& model, const Description& p, int column) {
   glFinish();
 }
 
-void CopyPanel(Image& sheet, int column, int row) {
-  std::vector<unsigned char> rgba(static_cast<size_t>(kPanel) * kPanel * 4);
+// Copies the panel just drawn (width by height at the window's bottom left) into the sheet.
+void CopyPanel(Image& sheet, int column, int row, int width = kPanel, int height = kPanel) {
+  std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, kPanel, kPanel, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  for (int y = 0; y < kPanel; ++y) {
-    for (int x = 0; x < kPanel; ++x) {
-      const unsigned char* from = &rgba[(static_cast<size_t>(kPanel - 1 - y) * kPanel + x) * 4];
-      uint8_t* to = sheet.At(column * kPanel + x, row * kPanel + y);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* from = &rgba[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
+      uint8_t* to = sheet.At(column * width + x, row * height + y);
       to[0] = from[0];
       to[1] = from[1];
       to[2] = from[2];
     }
   }
+}
+
+// One panel of the match sheet: the sky picture stretched over the panel, then the aircraft in a
+// seat colour as a match draws it.
+void RenderMatchPanel(T3DModel& model, const Description& p, GLuint sky, uint32_t colour, float heading) {
+  ApplyDefaultRenderState();
+  ResizeView(kMatchPanelWidth, kMatchPanelHeight);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  ClearFrame();
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, 1, 0, 1, -1, 1);
+  glBindTexture(GL_TEXTURE_2D, sky);
+  glColor4f(1, 1, 1, 1);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2f(0, 0);
+  glTexCoord2f(1, 0);
+  glVertex2f(1, 0);
+  glTexCoord2f(1, 1);
+  glVertex2f(1, 1);
+  glTexCoord2f(0, 1);
+  glVertex2f(0, 1);
+  glEnd();
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glEnable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glLoadIdentity();
+  const int body = p.count > 0 ? 1 : 0;
+  const TColor4 saved = model.Objects[body]->Material.Diffuse.Color;
+  model.Objects[body]->Material.Diffuse.SetRGB(colour);
+  glTranslatef(0, 0, -kMatchDistance);
+  DrawLikeGame(model, p, heading);
+  model.Objects[body]->Material.Diffuse.Color = saved;
+  glFinish();
+}
+
+bool RenderMatchSheet(const std::string& model_file, const Description& p, const std::string& out) {
+  T3DModel model;
+  if (!model.LoadFromFile(model_file) || model.ObjectCount() < 2) {
+    std::fprintf(stderr, "cannot read %s\n", model_file.c_str());
+    return false;
+  }
+  const int columns = static_cast<int>(std::size(kMatchSeatColours) * std::size(kHeadings));
+  const int rows = static_cast<int>(sky_textures.size());
+  Image sheet(kMatchPanelWidth * columns, kMatchPanelHeight * rows);
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const uint32_t colour = kMatchSeatColours[static_cast<size_t>(column) / std::size(kHeadings)];
+      const float heading = kHeadings[static_cast<size_t>(column) % std::size(kHeadings)];
+      RenderMatchPanel(model, p, sky_textures[static_cast<size_t>(row)], colour, heading);
+      CopyPanel(sheet, column, row, kMatchPanelWidth, kMatchPanelHeight);
+    }
+  }
+  if (!WritePng(out, sheet)) {
+    std::fprintf(stderr, "cannot write %s\n", out.c_str());
+    return false;
+  }
+  return true;
 }
 
 // The rocket as a match draws it in flight, in a seat colour, turned about its own axis: seen from
@@ -264,6 +339,13 @@ bool RenderModelReviews(const std::string& base, const std::string& review_dir) 
   // The glow picture the game maps onto every aircraft, when the texture generator has made it.
   const std::string glow = (std::filesystem::path(base) / "textures" / "misc7.jpg").string();
   if (std::filesystem::exists(glow)) LoadTextureFile(glow, glow_texture, 0);
+  for (int i = 0;; ++i) {
+    const std::string sky = (std::filesystem::path(base) / "textures" / ("back" + std::to_string(i) + ".jpg")).string();
+    if (!std::filesystem::exists(sky)) break;
+    GLuint texture = 0;
+    LoadTextureFile(sky, texture, 0);
+    sky_textures.push_back(texture);
+  }
   bool ok = true;
   for (const std::string& name : names) {
     const std::string ini_path = (mesh / (name + ".ini")).string();
@@ -288,10 +370,16 @@ bool RenderModelReviews(const std::string& base, const std::string& review_dir) 
       std::fprintf(stderr, "cannot write %s\n", out.c_str());
       ok = false;
     }
+    if (!sky_textures.empty()) {
+      const std::string match_out = (std::filesystem::path(review_dir) / ("match_" + name + ".png")).string();
+      ok = RenderMatchSheet(files[0], placements, match_out) && ok;
+    }
   }
   if (ok) ok = RenderRocket(mesh, review_dir);
   if (glow_texture != 0) glDeleteTextures(1, &glow_texture);
   glow_texture = 0;
+  if (!sky_textures.empty()) glDeleteTextures(static_cast<GLsizei>(sky_textures.size()), sky_textures.data());
+  sky_textures.clear();
   ReleaseRenderContext();
   platform::DestroyWindow(window);
   platform::Shutdown();

@@ -164,11 +164,16 @@ Image Spark() {
 
 // Lights, flames and the reflections on the aircraft all use it: white, falling smoothly to black
 // before the edge, so additive sprites show no square and reflections darken at the silhouette.
+// As a sphere map, a surface turned a degrees from the viewer reads radius sin(a). A fall-off as
+// steep as (1 - r^2)^2, i.e. cos^4(a), left a 35-pixel aircraft a dark shape with a thin stripe of
+// its seat colour; (1 - r^4)^2 keeps 60 % brightness out to 44 degrees and still reaches the edge
+// with zero slope, so sprites keep their soft rim.
 Image Glow() {
   Image image(128, 128);
   Paint(image, [&](double u, double v) {
     const double r = std::sqrt((u - 0.5) * (u - 0.5) + (v - 0.5) * (v - 0.5)) / 0.5;
-    const double i = r >= 1.0 ? 0.0 : (1.0 - r * r) * (1.0 - r * r);
+    const double r4 = r * r * r * r;
+    const double i = r >= 1.0 ? 0.0 : (1.0 - r4) * (1.0 - r4);
     return Rgb{255, 252, 244} * i;
   });
   return image;
