@@ -65,6 +65,7 @@ bool MatchWorld::Open(const std::string& settings_text, const std::filesystem::p
   World = new TWorld(0, 0);
   World->Width = width;
   World->Height = height;
+  World->FitTextToScreen();
   ResizeView(width, height);
   World->Mode = 0;
   return true;

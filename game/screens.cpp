@@ -1,6 +1,7 @@
 // screens.cpp: see screens.h. The texts are written here in UTF-8 and handed out in Windows-1251.
 #include "game/screens.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/text_codec.h"
@@ -48,6 +49,13 @@ std::string PlaceText(int32_t place, const std::string& name, int32_t frags) {
   constexpr const char* kRoman[4] = {"I", "II", "III", "IV"};
   const std::string numeral = place >= 0 && place < 4 ? kRoman[place] : Number(place + 1);
   return numeral + Cp(" место - ") + name + ": " + Number(frags);
+}
+
+int32_t GlyphHeightFor(int32_t width, int32_t height) {
+  constexpr double kDesignHeight = 20.0;
+  if (width <= 0 || height <= 0) return static_cast<int32_t>(kDesignHeight);
+  const double scale = std::min(static_cast<double>(width) / 800.0, static_cast<double>(height) / 600.0);
+  return std::max(1, static_cast<int32_t>(std::lround(kDesignHeight * scale)));
 }
 
 std::string MenuText(int32_t number, int32_t humans, int32_t bots, bool collisions, int32_t graphics) {

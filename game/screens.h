@@ -29,6 +29,12 @@ std::string FpsText(int32_t fps);
 // "I место - name: frags" for places 0 to 3.
 std::string PlaceText(int32_t place, const std::string& name, int32_t frags);
 
+// The glyph height, in pixels, for a screen of width x height: texts are placed in an 800 x 600
+// frame stretched over the screen, so the glyphs grow with it from the 20 pixels they were laid out
+// for at 800 x 600. They follow the height, or the width where that grows less (a 5:4 screen), so
+// that no text runs wider in the frame than it does at 800 x 600. 20 before the size is known.
+int32_t GlyphHeightFor(int32_t width, int32_t height);
+
 // The menu items, in drawing order, with their numbers and boxes in the 800 x 600 menu frame.
 struct MenuItem {
   int32_t number;

@@ -41,6 +41,7 @@ void ResizeToDisplayMode() {
 void FirstActivation() {
   World = new TWorld(0, 0);
   platform::ParseResolution(World->Resolution, World->Width, World->Height);
+  World->FitTextToScreen();
   platform::PlaceTopmost(MainWindow, 0, 0, World->Width, World->Height);
   ResizeToDisplayMode();
   if (!EnterFullscreenMode(World->Width, World->Height, World->Refresh)) FailDisplayMode();

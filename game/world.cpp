@@ -99,8 +99,7 @@ TWorld::TWorld(int32_t last_seat, int32_t last_bot) {
   LastBot = last_bot;
   Seats.clear();
   Seats.resize(static_cast<size_t>(LastSeat + 1));
-  HudFont = CreateGlyphFont("Arial Narrow", 20, true);
-  BuildGlyphLists(HudFont, kGlyphBase);
+  FitTextToScreen();
   FpsTimer = platform::StartPeriodicTimer(1000, FpsTick, this);
 
   UseJoystick = settings.useJoystick ? 1 : 0;
@@ -324,10 +323,18 @@ static void EnterTextFrame(double far_plane) {
   glOrtho(0.0, 800.0, 600.0, 0.0, 0.0, far_plane);
 }
 
+float TWorld::ViewHalfWidthAt(float depth) const {
+  // The view is 70 degrees high; its width follows the screen's shape.
+  const float aspect = Height > 0 ? static_cast<float>(Width) / static_cast<float>(Height) : 4.0f / 3.0f;
+  return depth * std::tan(35.0f * 3.14159265f / 180.0f) * aspect;
+}
+
 void TWorld::DrawBackground() const {
   auto texture = [this](size_t index) { return index < Textures.size() ? Textures[index] : 0u; };
-  // Sky: one picture behind the whole plane.
-  glTranslatef(-4.7f, 3.5f, -5.0f);
+  // Sky: one picture behind the whole plane. It was made for 4:3 and ends at the sides of a wider
+  // screen, so there it stretches to the screen's width.
+  const float sky_half = std::max(4.7f, ViewHalfWidthAt(5.0f));
+  glTranslatef(-sky_half, 3.5f, -5.0f);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, texture(10 + static_cast<size_t>(BackgroundIndex)));
   glColor3f(1.0f, 1.0f, 1.0f);
@@ -342,9 +349,9 @@ void TWorld::DrawBackground() const {
   glTexCoord2f(0.0f, -1.0f);
   glVertex3f(0.0f, -7.0f, 0.0f);
   glTexCoord2f(1.0f, -1.0f);
-  glVertex3f(9.4f, -7.0f, 0.0f);
+  glVertex3f(2.0f * sky_half, -7.0f, 0.0f);
   glTexCoord2f(1.0f, 0.0f);
-  glVertex3f(9.4f, 0.0f, 0.0f);
+  glVertex3f(2.0f * sky_half, 0.0f, 0.0f);
   glEnd();
   glEnable(GL_BLEND);
 
@@ -355,16 +362,19 @@ void TWorld::DrawBackground() const {
   glDisable(GL_CULL_FACE);
   glBindTexture(GL_TEXTURE_2D, texture(0));
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  // Wider than a wide screen shows it, the picture keeping its 15 repeats per 14 units.
+  const float ground_half = std::max(7.0f, ViewHalfWidthAt(7.0f));
+  const float s_left = (7.0f - ground_half) * 15.0f / 14.0f, s_right = (7.0f + ground_half) * 15.0f / 14.0f;
   glBegin(GL_QUADS);
   glNormal3f(0.0f, 1.0f, 0.0f);
-  glTexCoord2f(0.0f, 0.0f);
-  glVertex3f(-7.0f, 0.0f, 0.0f);
-  glTexCoord2f(0.0f, 1.0f);
-  glVertex3f(-7.0f, 0.0f, 1.0f);
-  glTexCoord2f(15.0f, 1.0f);
-  glVertex3f(7.0f, 0.0f, 1.0f);
-  glTexCoord2f(15.0f, 0.0f);
-  glVertex3f(7.0f, 0.0f, 0.0f);
+  glTexCoord2f(s_left, 0.0f);
+  glVertex3f(-ground_half, 0.0f, 0.0f);
+  glTexCoord2f(s_left, 1.0f);
+  glVertex3f(-ground_half, 0.0f, 1.0f);
+  glTexCoord2f(s_right, 1.0f);
+  glVertex3f(ground_half, 0.0f, 1.0f);
+  glTexCoord2f(s_right, 0.0f);
+  glVertex3f(ground_half, 0.0f, 0.0f);
   glEnd();
 
   // Ground lights: two rows of fourteen whose brightness runs in a wave along the rows.
@@ -428,40 +438,69 @@ void PrintAt(int32_t x, int32_t y, const std::string& text) {
 
 }  // namespace
 
-void TWorld::DrawHud() const {
+void TWorld::FitTextToScreen() {
+  const int32_t height = screens::GlyphHeightFor(Width, Height);
+  if (HudFont && height == GlyphHeight) return;
+  FreeGlyphFont(HudFont);
+  HudFont = CreateGlyphFont("Arial Narrow", height, true);
+  GlyphHeight = height;
+  BuildGlyphLists(HudFont, kGlyphBase);
+}
+
+void TWorld::EnterHudFrame() const {
   // The HUD's frame starts a little left of the screen, by an amount that follows the display
   // width, so its columns shift slightly from one mode to another.
   glLoadIdentity();
   glOrtho(static_cast<double>(Width) * -20.0 / 1280.0, 800.0, 600.0, 0.0, 0.0, 1.0);
+}
+
+void TWorld::DrawHudField(const HudField& field) {
+  glColor3ub(field.red, field.green, field.blue);
+  PrintAt(field.x, field.y, field.text);
+}
+
+std::vector<HudField> TWorld::HudFields() const {
+  std::vector<HudField> fields;
+  auto add = [&fields](int32_t x, int32_t y, std::array<uint8_t, 3> colour, std::string text) {
+    fields.push_back({x, y, colour[0], colour[1], colour[2], std::move(text)});
+  };
+  constexpr std::array<uint8_t, 3> kSeatText = {200, 50, 150}, kMatchText = {100, 200, 50};
+  // The name a seat goes by: the settings name of a human, the plug-in's name of a bot.
+  auto seat_name = [this](int32_t seat) -> const std::string& {
+    return seat < HumanCount ? PlayerNames[static_cast<size_t>(seat) & 3]
+                             : BotNames[static_cast<size_t>(seat - HumanCount) & 3];
+  };
   for (int32_t j = 0; j <= LastSeat && j < static_cast<int32_t>(Seats.size()); ++j) {
     const TPlayer* player = Seats[static_cast<size_t>(j)].get();
     if (!player) continue;
-    const std::string& name = j < HumanCount ? PlayerNames[static_cast<size_t>(j) & 3]
-                                             : BotNames[static_cast<size_t>(j - HumanCount) & 3];
-    const screens::HudRow row = screens::MakeHudRow(player->Rec, name);
+    const screens::HudRow row = screens::MakeHudRow(player->Rec, seat_name(j));
     const int32_t y = 120 + 20 * j;
-    glColor3ub(200, 50, 150);
-    PrintAt(40, y, row.name_and_frags);
-    PrintAt(160, y, row.lives);
-    PrintAt(240, y, row.streak);
-    PrintAt(330, y, row.ammo);
-    PrintAt(465, y, row.weapon);
-    PrintAt(595, y, row.speed_bonus);
-    PrintAt(635, y, row.shield_bonus);
+    add(40, y, kSeatText, row.name_and_frags);
+    add(160, y, kSeatText, row.lives);
+    add(240, y, kSeatText, row.streak);
+    add(330, y, kSeatText, row.ammo);
+    add(465, y, kSeatText, row.weapon);
+    add(595, y, kSeatText, row.speed_bonus);
+    add(635, y, kSeatText, row.shield_bonus);
     if (j != 0) continue;
-    if (ShowFps) PrintAt(690, 100, screens::FpsText(Fps.load()));
-    glColor3ub(100, 200, 50);
-    PrintAt(40, 100, screens::TimerText(TimeLeft));
-    PrintAt(160, 100, screens::FragLimitText(MatchFragLimit));
+    // The frame counter keeps the colour of the seat rows it follows.
+    if (ShowFps) add(690, 100, kSeatText, screens::FpsText(Fps.load()));
+    add(40, 100, kMatchText, screens::TimerText(TimeLeft));
+    add(160, 100, kMatchText, screens::FragLimitText(MatchFragLimit));
     if (ShowPlaces) {
       for (int32_t k = 0; k <= LastSeat && k < 4; ++k) {
         const int32_t seat = RankSeat[static_cast<size_t>(k)];
         const TPlayer* ranked = seat >= 0 && seat < static_cast<int32_t>(Seats.size()) ? Seats[static_cast<size_t>(seat)].get() : nullptr;
-        // The places list every seat under its settings name, bots included.
-        PrintAt(300, 300 + 30 * k, screens::PlaceText(k, PlayerNames[static_cast<size_t>(seat) & 3], ranked ? ranked->Rec.Frags : 0));
+        add(300, 300 + 30 * k, kMatchText, screens::PlaceText(k, seat_name(seat), ranked ? ranked->Rec.Frags : 0));
       }
     }
   }
+  return fields;
+}
+
+void TWorld::DrawHud() const {
+  EnterHudFrame();
+  for (const HudField& field : HudFields()) DrawHudField(field);
 }
 
 void TWorld::DrawMenu() {

@@ -26,6 +26,14 @@ struct GlyphFont;
 class T3DObject;
 struct GLUquadric;
 
+// One text of the HUD: where it starts in the HUD's 800 x 600 frame (at its baseline), its colour
+// and its Windows-1251 text.
+struct HudField {
+  int32_t x = 0, y = 0;
+  uint8_t red = 0, green = 0, blue = 0;
+  std::string text;
+};
+
 class TWorld {
  public:
   // Builds the world in the game's order: settings, model descriptions and engine sounds, the
@@ -139,7 +147,19 @@ class TWorld {
   // Per seat, the engine samples loaded; the first is the seat's engine sound.
   std::array<std::array<platform::AudioSample, 10>, 4> EngineSounds{};
 
+  // Builds the glyphs at the height this screen calls for (20 pixels at 800 x 600), so that texts
+  // keep their proportions in the 800 x 600 frame they are placed in, whatever the mode. Call it
+  // whenever Width and Height change.
+  void FitTextToScreen();
+  // What the HUD shows this frame, field by field, and how it draws them: the HUD's frame, then
+  // each field in its colour at its place.
+  std::vector<HudField> HudFields() const;
+  void EnterHudFrame() const;
+  static void DrawHudField(const HudField& field);
+
  private:
+  // Half the width the view shows at this distance in front of the camera.
+  float ViewHalfWidthAt(float depth) const;
   void DrawBackground() const;
   void DrawLoadingScreen() const;
   void DrawHud() const;
@@ -161,6 +181,7 @@ class TWorld {
   std::vector<SphereList> SphereLists;
   std::unordered_map<const T3DObject*, GLuint> ObjectLists;
   GlyphFont* HudFont = nullptr;
+  int32_t GlyphHeight = 0;
   double TickFraction = 0.0;  // game time since the last whole tick, 0 <= it < 1
   int FpsTimer = 0;
 };

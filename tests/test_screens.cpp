@@ -71,6 +71,18 @@ TEST(HudText, PlacesGoByRomanNumerals) {
   EXPECT_EQ(Utf8(screens::PlaceText(3, "Player4", -3)), "IV место - Player4: -3");
 }
 
+TEST(HudText, GlyphsGrowWithTheScreenAsTheFrameDoes) {
+  struct Case {
+    int32_t width, height, glyph;
+  };
+  const Case cases[] = {
+      {800, 600, 20},  {640, 480, 16},   {1024, 768, 26}, {1920, 1080, 36},
+      {1280, 1024, 32},  // 5:4: by the width, which grows less
+      {320, 240, 8},   {0, 0, 20},       {-5, 600, 20},   {1, 1, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(screens::GlyphHeightFor(c.width, c.height), c.glyph) << c.width << "x" << c.height;
+}
+
 TEST(MenuText, ItemsReadAsTheMenuShowsThem) {
   EXPECT_EQ(Utf8(screens::MenuText(screens::kMenuPlayers, 3, 1, false, 1)), "Кол-во игроков: 3");
   EXPECT_EQ(Utf8(screens::MenuText(screens::kMenuBots, 3, 1, false, 1)), "Число ботов: 1");

@@ -1,0 +1,172 @@
+// test_screen_modes.cpp: the match at the display modes players use: the HUD measured by the
+// pixels each field really draws, the names the places table gives, the sky on a wide screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "arena/match_world.h"
+#include "game/globals.h"
+#include "game/world.h"
+#include "platform/text_codec.h"
+#include "tests/support/frame_capture.h"
+#include "tests/support/message_capture.h"
+
+namespace {
+
+// The ink of one field in window pixels (GL's order, from the bottom left), inclusive.
+struct Box {
+  int left = 0, bottom = 0, right = -1, top = -1;
+  bool empty() const { return right < left; }
+  int height() const { return top - bottom + 1; }
+};
+
+bool Overlap(const Box& a, const Box& b) {
+  return !a.empty() && !b.empty() && a.left <= b.right && b.left <= a.right && a.bottom <= b.top &&
+         b.bottom <= a.top;
+}
+
+Box Ink(const std::vector<unsigned char>& rgba, int width, int height) {
+  Box box{width, height, -1, -1};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+      if (p[0] + p[1] + p[2] == 0) continue;
+      box.left = std::min(box.left, x);
+      box.right = std::max(box.right, x);
+      box.bottom = std::min(box.bottom, y);
+      box.top = std::max(box.top, y);
+    }
+  }
+  return box;
+}
+
+// The longest texts a match puts in each column: three-digit frags, two-digit lives, the longest
+// weapon name with unlimited ammunition, two-digit bonus seconds, places and the frame counter.
+void FillWithLongestTexts() {
+  World->ShowFps = 1;
+  World->Fps = 999;
+  World->ShowPlaces = 1;
+  World->MatchFragLimit = 300;
+  for (int seat = 0; seat < 4; ++seat) {
+    TPlayerRecord& r = World->Seats[static_cast<size_t>(seat)]->Rec;
+    r.Frags = 299;
+    r.Lives = 10;
+    r.Weapon = 2;
+    r.Ammo[2] = -1;
+    r.BonusTimers[KX_BONUS_SPEED] = 9900;
+    r.BonusTimers[KX_BONUS_SHIELD] = 9900;
+    RankSeat[static_cast<size_t>(seat)] = seat;
+  }
+}
+
+// Each HUD field drawn alone on black, as DrawHud draws it, and the box of its pixels.
+std::vector<Box> MeasureFields(const std::vector<HudField>& fields, int width, int height) {
+  std::vector<Box> boxes;
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  for (const HudField& field : fields) {
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    World->EnterHudFrame();
+    TWorld::DrawHudField(field);
+    glFinish();
+    boxes.push_back(Ink(frame_capture::Read(width, height), width, height));
+  }
+  return boxes;
+}
+
+struct Mode {
+  int width, height;
+};
+
+TEST(ScreenModes, NoTwoHudFieldsOverlapAndTextKeepsItsSizeInTheFrameAtEveryMode) {
+  FailOnAnyMessageBox();
+  // 800 x 600 first: the others are measured against it.
+  const Mode modes[] = {{800, 600}, {640, 480}, {1280, 1024}, {1920, 1080}};
+  double design_height = 0;  // the timer's ink height in frame units at 800 x 600
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(std::to_string(mode.width) + "x" + std::to_string(mode.height));
+    MatchWorld world;
+    ASSERT_TRUE(world.Open("[Settings]\r\nGraph=2\r\n", KX_BASE_DIR, mode.width, mode.height)) << world.error;
+    world.StartMatch(4, 0, 5);
+    FillWithLongestTexts();
+    const std::vector<HudField> fields = World->HudFields();
+    ASSERT_EQ(fields.size(), 4u * 7u + 3u + 4u);
+    const std::vector<Box> boxes = MeasureFields(fields, mode.width, mode.height);
+    for (size_t a = 0; a < boxes.size(); ++a) {
+      ASSERT_FALSE(boxes[a].empty()) << platform::Cp1251ToUtf8(fields[a].text);
+      for (size_t b = a + 1; b < boxes.size(); ++b) {
+        EXPECT_FALSE(Overlap(boxes[a], boxes[b]))
+            << "\"" << platform::Cp1251ToUtf8(fields[a].text) << "\" runs into \""
+            << platform::Cp1251ToUtf8(fields[b].text) << "\"";
+      }
+    }
+    // The timer ("Timer: 00:10:00") stands for all text: its height in the 800 x 600 frame stays
+    // what it is at 800 x 600, within the rounding of the glyph size and the font's hinting.
+    const auto timer = std::find_if(fields.begin(), fields.end(),
+                                    [](const HudField& f) { return f.text.rfind("Timer", 0) == 0; });
+    ASSERT_NE(timer, fields.end());
+    const double frame_height = boxes[static_cast<size_t>(timer - fields.begin())].height() * 600.0 / mode.height;
+    if (mode.width == 800) design_height = frame_height;
+    EXPECT_NEAR(frame_height / design_height, 1.0, 0.12) << frame_height << " against " << design_height;
+  }
+}
+
+TEST(ScreenModes, ThePlacesNameBotSeatsAsTheHudDoes) {
+  FailOnAnyMessageBox();
+  MatchWorld world;
+  ASSERT_TRUE(world.Open("[Settings]\r\nPlayer1=Anna\r\nPlayer2=Boris\r\nPlayer3=Unused3\r\nPlayer4=Unused4\r\n",
+                         KX_BASE_DIR, 640, 480))
+      << world.error;
+  world.StartMatch(4, 0, 5);
+  // Two human seats and two bot seats, as a match with one bot plug-in has them.
+  const int32_t saved_humans = HumanCount;
+  HumanCount = 2;
+  BotNames = {"Kite", "Kite", "Kite", "Kite"};
+  World->ShowPlaces = 1;
+  RankSeat = {3, 0, 2, 1};
+  std::vector<std::string> places, rows;
+  for (const HudField& field : World->HudFields()) {
+    const std::string text = platform::Cp1251ToUtf8(field.text);
+    (field.y >= 300 ? places : rows).push_back(text);
+  }
+  HumanCount = saved_humans;
+  ASSERT_EQ(places.size(), 4u);
+  EXPECT_EQ(places[0], "I место - Kite: 0");
+  EXPECT_EQ(places[1], "II место - Anna: 0");
+  EXPECT_EQ(places[2], "III место - Kite: 0");
+  EXPECT_EQ(places[3], "IV место - Boris: 0");
+  for (const std::string& text : places) EXPECT_EQ(text.find("Unused"), std::string::npos) << text;
+  // The HUD rows of the same seats.
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "Kite:0"), rows.end());
+}
+
+// A 16:9 screen shows more of the world's width than the 4:3 the sky picture and the ground strip
+// were laid out for: both reach the screen's sides, so no black shows there.
+TEST(ScreenModes, TheSkyAndTheGroundFillAWideScreen) {
+  FailOnAnyMessageBox();
+  constexpr int kWidth = 960, kHeight = 540;
+  MatchWorld world;
+  ASSERT_TRUE(world.Open("[Settings]\r\nGraph=2\r\n", KX_BASE_DIR, kWidth, kHeight)) << world.error;
+  world.LoadTextures();
+  world.StartMatch(2, 0, 5);
+  for (auto& seat : World->Seats) seat->Rec.X = 20.0f;
+  World->ItemCount = 0;
+  World->Clouds.Empty();
+  World->MatchStopped = 1;
+  world.Frame(10);
+  const std::vector<unsigned char> picture = frame_capture::Read(kWidth, kHeight);
+  int black = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x : {0, 1, 2, kWidth - 3, kWidth - 2, kWidth - 1}) {
+      const unsigned char* p = &picture[(static_cast<size_t>(y) * kWidth + x) * 4];
+      black += p[0] + p[1] + p[2] < 24 ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(black, 0);
+}
+
+}  // namespace
