@@ -2,10 +2,13 @@
 #include "game/sound.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 TSound::TSound() {
-  platform::AudioOpen(kFrequency);
+  if (!platform::AudioOpen(kFrequency)) {
+    std::fprintf(stderr, "Kestrix plays silently, with no sound output (%s).\n", platform::AudioOpenError().c_str());
+  }
   platform::AudioStart();
 }
 

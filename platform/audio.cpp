@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <vector>
@@ -100,15 +101,33 @@ int FreeMixChannel() {
   return first_new;
 }
 
+std::string& LastOpenError() {
+  static std::string error;
+  return error;
+}
+
+// ALSA writes each step of a failed open to standard error from inside SDL (eight lines on a
+// machine without a sound card); the failure is reported once, by the caller, instead.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+bool Failed() {
+  LastOpenError() = SDL_GetError();
+  return false;
+}
+
 }  // namespace
+
+std::string AudioOpenError() { return LastOpenError(); }
 
 bool AudioOpen(int frequency) {
   if (output.open) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  snd_lib_error_set_handler(QuietAlsa);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Failed();
   const std::vector<SDL_AudioDeviceID> before = OpenDeviceIds();
   // No format changes allowed: SDL converts for a device that differs, so every sample is
   // converted once, at load, to the one format the mixer works in.
   if (Mix_OpenAudioDevice(frequency, AUDIO_S16SYS, 2, kMixBufferFrames, nullptr, 0) != 0) {
+    Failed();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
@@ -117,6 +136,7 @@ bool AudioOpen(int frequency) {
     if (std::find(before.begin(), before.end(), id) == before.end()) device = id;
   }
   if (device == 0) {  // an output that could not be paused would break the game's pause
+    LastOpenError() = "the sound output cannot be paused";
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;

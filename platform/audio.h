@@ -16,8 +16,10 @@ using AudioChannel = uint32_t;
 // Opens the default output device at `frequency` Hz (stereo, 16-bit) and starts it. False when
 // there is no device or it does not open; every other call then does nothing and returns 0/false.
 // Opening an output that is already open changes nothing and returns true. The driver is the one
-// SDL picks, or SDL_AUDIODRIVER when set (read at each open).
+// SDL picks, or SDL_AUDIODRIVER when set (read at each open). The sound libraries' own reports of a
+// failed open are kept off standard error; AudioOpenError says in one phrase why it failed.
 bool AudioOpen(int frequency);
+std::string AudioOpenError();
 // Stops every sound, frees the samples and closes the output; handles from before stay dead.
 void AudioClose();
 

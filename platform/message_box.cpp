@@ -27,6 +27,17 @@ Uint32 SdlFlags(MessageIcon icon) {
   return 0;
 }
 
+// Whether the window is exactly the screen it is on: a full-screen game window.
+bool CoversItsDisplay(SDL_Window* window) {
+  SDL_Rect display{};
+  const int index = SDL_GetWindowDisplayIndex(window);
+  if (index < 0 || SDL_GetDisplayBounds(index, &display) != 0) return false;
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetWindowSize(window, &w, &h);
+  return x == display.x && y == display.y && w == display.w && h == display.h;
+}
+
 }  // namespace
 
 void ShowMessageBox(const MessageBoxRequest& request, Window* owner) {
@@ -39,8 +50,19 @@ void ShowMessageBox(const MessageBoxRequest& request, Window* owner) {
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
   // With no display at all (a server, a broken X session) the dialog fails; the text above is
   // then the only trace, which is why it is always written.
-  SDL_ShowSimpleMessageBox(SdlFlags(request.icon), caption.c_str(), text.c_str(),
-                           owner ? SdlWindowOf(owner) : nullptr);
+  SDL_Window* parent = owner ? SdlWindowOf(owner) : nullptr;
+  // SDL centres a box on its parent. A game window that is not the screen (when the display mode
+  // could not be set it keeps the size asked for, larger than the screen) would put the box partly
+  // off the screen; such a box goes without a parent, which SDL centres on the screen, and the
+  // window gives up staying on top while it shows so that the box is seen above it.
+  bool lowered = false;
+  if (parent && !CoversItsDisplay(parent)) {
+    lowered = (SDL_GetWindowFlags(parent) & SDL_WINDOW_ALWAYS_ON_TOP) != 0;
+    if (lowered) SDL_SetWindowAlwaysOnTop(parent, SDL_FALSE);
+    parent = nullptr;
+  }
+  SDL_ShowSimpleMessageBox(SdlFlags(request.icon), caption.c_str(), text.c_str(), parent);
+  if (lowered) SDL_SetWindowAlwaysOnTop(SdlWindowOf(owner), SDL_TRUE);
 }
 
 void SetMessageBoxSink(MessageBoxSink sink) { Sink() = std::move(sink); }

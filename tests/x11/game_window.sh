@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # game_window.sh <kestrix> <screenshot-dir>: the real game under Xvfb, as a player starts it.
 # Run inside with_x_server.sh xvfb 640x480.
-#  1. With no settings file it opens its window full screen at 640x480 and keeps running.
+#  1. With no settings file it opens its window full screen at 640x480 and keeps running; without a
+#     sound card it says in one line that it plays silently.
 #  2. With a resolution the display does not list, or one without "x", it shows the display error
-#     and exits with code 1.
+#     on the screen, centred and above the game's window, and exits with code 1.
 set -euo pipefail
 game=$(realpath "$1"); shots=$2
 mkdir -p "$shots"
@@ -13,7 +14,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # 1. Defaults. The game runs, as from its game folder, next to its data.
 ln -s "$(dirname "$game")/base" "$work/base"
 cd "$work"
-"$game" 2>"$work/stderr1" &
+# With no sound card: ALSA at a device that does not exist, as on a machine without one.
+SDL_AUDIODRIVER=alsa AUDIODEV=hw:99 "$game" 2>"$work/stderr1" &
 pid=$!
 for _ in $(seq 50); do xdotool search --name '^KestrixGame$' >/dev/null 2>&1 && break; sleep 0.1; done
 sleep 2
@@ -33,6 +35,10 @@ kill $pid; wait $pid 2>/dev/null || true
 # The texture set loaded without a single message box.
 if xwininfo -root -tree | grep -q -E '"(BMP Unit|TGA Texture|TGA File Error)"'; then fail "a loader reported an error"; fi
 echo "ok: runs full screen at 640x480 (screenshot $shots/game-defaults.png)"
+# It said once, in its own words, that it plays silently, and nothing else.
+[ "$(grep -c . "$work/stderr1")" -eq 1 ] && grep -q '^Kestrix plays silently' "$work/stderr1" \
+  || fail "without a sound card the game wrote: $(cat "$work/stderr1")"
+echo "ok: without a sound card it says so in one line"
 
 # 2. Display modes the screen cannot take.
 for resolution in 1024x768 640-480; do
@@ -55,6 +61,15 @@ for resolution in 1024x768 640-480; do
     sleep 0.1
   done
   import -window "$box" "$shots/display-error-$resolution.png" 2>/dev/null || true
+  # The whole box is on the 640x480 screen, centred across it, and above the game's window (the
+  # window tree lists the topmost window first).
+  read -r bx by bw bh < <(xwininfo -id "$box" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }')
+  [ "$bx" -ge 0 ] && [ "$by" -ge 0 ] && [ $((bx + bw)) -le 640 ] && [ $((by + bh)) -le 480 ] \
+    || fail "the display error box for $resolution lies off the screen: ${bw}x${bh}+${bx}+${by}"
+  [ $(((2 * bx + bw - 640) ** 2)) -le 4 ] || fail "the display error box for $resolution is not centred: ${bw}x${bh}+${bx}+${by}"
+  order=$(xwininfo -root -tree | awk '/"Display error"/ { print "box"; exit } /"KestrixGame"/ { print "game"; exit }')
+  [ "$order" = box ] || fail "the display error box for $resolution is below the game window"
   for _ in $(seq 20); do
     kill -0 $pid 2>/dev/null || break
     timeout 5 xdotool windowfocus "$box" 2>/dev/null || true
