@@ -30,7 +30,7 @@ platform::FileRead ReadTextureFile(const std::string& fileName, std::vector<uint
 }
 
 void ShowLoaderMessage(const char* caption, std::string text) {
-  platform::ShowMessageBox({caption, std::move(text), platform::MessageIcon::None});
+  platform::ShowMessageBox({caption, std::move(text), platform::MessageIcon::Error});
 }
 
 std::string Quoted(const std::string& fileName) { return "\"" + fileName + "\""; }

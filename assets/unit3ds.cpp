@@ -411,7 +411,7 @@ void TChunk::ReadSceneChunks(TChunk& parent) {
         // A version chunk too short to hold a version says nothing and is skipped.
         uint8_t version[4];
         if (chunk.ReadBytes(version, 4) == 4 && LoadU32(version) > 3) {
-          platform::ShowMessageBox({"Warning", "Unsupported file version.", platform::MessageIcon::None});
+          platform::ShowMessageBox({"Warning", "Unsupported file version.", platform::MessageIcon::Warning});
         }
         chunk.SkipRest();
         break;

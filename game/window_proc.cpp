@@ -33,7 +33,7 @@ void ResizeToDisplayMode() {
   const std::string text = platform::Utf8ToCp1251(
       "Невозможно переключиться в полноэкранный режим! Выберите меньшее разрешение\r\n"
       "или частоту развертки экрана");
-  platform::ShowMessageBox({"Display error", text, platform::MessageIcon::None}, MainWindow);
+  platform::ShowMessageBox({"Display error", text, platform::MessageIcon::Error}, MainWindow);
   platform::Shutdown();
   std::exit(1);
 }

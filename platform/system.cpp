@@ -7,13 +7,14 @@
 
 namespace platform {
 
-bool Init() {
+bool Init(ScreenSaver screen_saver) {
   // The programs handle their own quit path; SDL must not turn a stray Ctrl+C or window close
   // into a quit event behind the game's back.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A full-screen game window that minimises itself when it loses the foreground is what the
   // game does on purpose; SDL must not do it on its own first.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, screen_saver == ScreenSaver::Leave ? "1" : "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "No display to open a window on: %s\n", SDL_GetError());
     return false;
@@ -34,5 +35,7 @@ bool Init() {
 }
 
 void Shutdown() { SDL_Quit(); }
+
+bool ScreenSaverAllowed() { return SDL_IsScreenSaverEnabled() == SDL_TRUE; }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -50,6 +51,15 @@ class KeyEdit : public QLineEdit {
                                  event->nativeScanCode()};
     const uint8_t code = strkey::VirtualKeyFromQt(key);
     if (code != 0) owner_->OnKeyUp(code);
+  }
+  // The Menu key is one a player may bind, so here it does not open the field's menu (its
+  // release would go to the menu and never be bound); the mouse still opens it.
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+      event->accept();
+      return;
+    }
+    QLineEdit::contextMenuEvent(event);
   }
 
  private:

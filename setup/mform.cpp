@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QScreen>
 #include <QString>
 
 #include "game/icon.h"
@@ -76,14 +78,15 @@ void TMainForm::CreatePreview() {
 }
 
 void TMainForm::BuildWindow() {
-  // 1. The preview comes first, so it stands beside the window from the moment that appears.
+  // 1. The preview comes first, so it stands beside the window from the moment that appears: the
+  // window takes its size and place before it, so that the preview appears where it stays.
+  SetClientSize(kClientWidth, kClientHeight);
+  CenterWithPreview();
   if (options_.withPreview) CreatePreview();
 
-  // 2. Fixed client area, centred, with caption, system menu and minimise box.
+  // 2. Fixed client area, centred with the preview, with caption, system menu and minimise box.
   SetCaption(kCaption);
   setWindowIcon(ProgramIcon());
-  SetClientSize(kClientWidth, kClientHeight);
-  CenterOnScreen();
 
   // 3. Closing and the settings file.
   OnClose = [this] {
@@ -323,7 +326,35 @@ void TMainForm::CaptureKey(ctl::TEdit* field, uint16_t key) {
   const std::string& name = strkey::KeyName(code);
   if (name.empty()) return;
   field->SetText(platform::Cp1251ToUtf8(name));
-  KeyCodes[CurrentPlayer()][field->Action] = code;
+  const int player = CurrentPlayer();
+  const bool changed = KeyCodes[player][field->Action] != code;
+  KeyCodes[player][field->Action] = code;
+  // A key two actions share does both whenever it is pressed; that may be meant, so it is only
+  // pointed out.
+  const std::string others = KeyUsesOtherThan(code, player, field->Action);
+  if (changed && !others.empty()) {
+    const std::string text = "Клавиша " + platform::Cp1251ToUtf8(name) + " уже назначена: " + others +
+                             ". Теперь она также " + UseName(player, field->Action) +
+                             ", и нажатие сработает для всех.";
+    platform::ShowMessageBox({"Warning", platform::Utf8ToCp1251(text), platform::MessageIcon::Warning});
+  }
+}
+
+std::string TMainForm::UseName(int player, int action) {
+  std::string label = kActionLabels[action];
+  if (!label.empty() && label.back() == ':') label.pop_back();
+  return "Игрок " + std::to_string(player + 1) + " — " + label;
+}
+
+std::string TMainForm::KeyUsesOtherThan(uint8_t code, int player, int action) const {
+  std::string uses;
+  for (int p = 0; p < platform::kSeatCount; ++p) {
+    for (int a = 0; a < platform::kControlCount; ++a) {
+      if ((p == player && a == action) || KeyCodes[p][a] != code) continue;
+      uses += (uses.empty() ? "" : ", ") + UseName(p, a);
+    }
+  }
+  return uses;
 }
 
 void TMainForm::WriteResolutionAndRefresh() {
@@ -377,6 +408,16 @@ void TMainForm::SaveSettings() {
 
 void TMainForm::PlacePreview() {
   if (Preview) Preview->PlaceBeside(frameGeometry());
+}
+
+void TMainForm::CenterWithPreview() {
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (s == nullptr || !options_.withPreview) {
+    CenterOnScreen();
+    return;
+  }
+  move(WindowPositionWithPreview(frameGeometry().size(), s->availableGeometry(), TPreview::kSize) +
+       (pos() - frameGeometry().topLeft()));
 }
 
 }  // namespace setup

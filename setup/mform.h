@@ -48,6 +48,12 @@ class TMainForm : public ctl::TForm {
   void CaptureKey(ctl::TEdit* field, uint16_t key);
   void SaveSettings();
   void PlacePreview();
+  // Centres the window, with the preview beside it where the screen has room for both.
+  void CenterWithPreview();
+  // "Игрок 2 — Огонь": an action of a player as the warning about shared keys names it (UTF-8).
+  static std::string UseName(int player, int action);
+  // Every use of the key but the one given, named and separated by commas; empty when none.
+  std::string KeyUsesOtherThan(uint8_t code, int player, int action) const;
 
   // --- The window's parts, in creation order --------------------------------------------------
   std::vector<std::unique_ptr<ctl::TLabel>> Labels;

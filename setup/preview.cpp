@@ -3,8 +3,12 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
+#include <QGuiApplication>
 #include <QPainterPath>
 #include <QRegion>
+#include <QScreen>
 
 #include "gl/opengl_ext.h"
 #include "platform/ini_file.h"
@@ -54,8 +58,41 @@ void TPreview::LoadModel(const std::string& name) {
   placements_ = ReadPreviewPlacements(stem + ".ini");
 }
 
+namespace {
+
+// `value` moved into [low, high - size] as far as it goes; low wins where the range is too short.
+int Within(int value, int low, int high, int size) { return std::max(low, std::min(value, high - size)); }
+
+}  // namespace
+
+QPoint PreviewPosition(const QRect& owner, const QRect& screen, int size) {
+  const int screen_right = screen.x() + screen.width(), screen_bottom = screen.y() + screen.height();
+  const int beside_y = Within(owner.y() + owner.height() / 2 - size / 2, screen.y(), screen_bottom, size);
+  const int across_x = Within(owner.x() + owner.width() / 2 - size / 2, screen.x(), screen_right, size);
+  const QPoint right(owner.x() + owner.width(), beside_y);
+  const QPoint candidates[] = {right, QPoint(owner.x() - size, beside_y),
+                               QPoint(across_x, owner.y() + owner.height()), QPoint(across_x, owner.y() - size)};
+  for (const QPoint& p : candidates) {
+    if (screen.contains(QRect(p, QSize(size, size)))) return p;
+  }
+  return {Within(right.x(), screen.x(), screen_right, size), right.y()};
+}
+
+QPoint WindowPositionWithPreview(const QSize& frame, const QRect& screen, int size) {
+  const int free_x = screen.width() - frame.width(), free_y = screen.height() - frame.height();
+  if (free_x >= size) return {screen.x() + (free_x - size) / 2, screen.y() + free_y / 2};
+  if (free_y >= size) return {screen.x() + free_x / 2, screen.y() + (free_y - size) / 2};
+  return {screen.x() + free_x / 2, screen.y() + free_y / 2};
+}
+
 void TPreview::PlaceBeside(const QRect& ownerFrame) {
-  move(ownerFrame.x() + ownerFrame.width(), ownerFrame.y() + ownerFrame.height() / 2 - kSize / 2);
+  const QWidget* owner = parentWidget();
+  const QScreen* s = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+  if (s == nullptr) {
+    move(ownerFrame.x() + ownerFrame.width(), ownerFrame.y() + ownerFrame.height() / 2 - kSize / 2);
+    return;
+  }
+  move(PreviewPosition(ownerFrame, s->availableGeometry(), kSize));
 }
 
 void TPreview::initializeGL() {

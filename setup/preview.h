@@ -6,6 +6,8 @@
 #include <string>
 
 #include <QOpenGLWidget>
+#include <QPoint>
+#include <QRect>
 #include <QSurfaceFormat>
 
 #include "assets/unit3ds.h"
@@ -34,6 +36,17 @@ struct PreviewPlacements {
 };
 PreviewPlacements ReadPreviewPlacements(const std::string& descriptionPath);
 
+// Where the preview (a square of `size`) goes beside an owner window whose outer rectangle is
+// `owner`, on a screen whose free area is `screen`: against the owner's right side, else its left,
+// else below it, else above it, centred on the owner along that side and moved along it to stay on
+// the screen; the first of these that lies wholly on the screen. Where none does (a screen too
+// small for both), the right-hand place moved onto the screen.
+QPoint PreviewPosition(const QRect& owner, const QRect& screen, int size);
+// Where an owner window with outer size `frame` goes so that it and the preview are centred
+// together: side by side where the screen is wide enough, one above the other where it is only
+// tall enough, else the window alone centred.
+QPoint WindowPositionWithPreview(const QSize& frame, const QRect& screen, int size);
+
 class TPreview : public QOpenGLWidget {
  public:
   static constexpr int kSize = 200;
@@ -46,8 +59,8 @@ class TPreview : public QOpenGLWidget {
   // directory and turns the model back to angle 0. A missing file leaves the model empty or
   // without placements; nothing is reported.
   void LoadModel(const std::string& name);
-  // Against the owner's right side, centred on it vertically; `ownerFrame` is the owner's outer
-  // rectangle in screen coordinates.
+  // Beside the owner on its screen (PreviewPosition); `ownerFrame` is the owner's outer rectangle in
+  // screen coordinates.
   void PlaceBeside(const QRect& ownerFrame);
 
   float Angle() const { return angle_; }

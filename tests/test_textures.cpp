@@ -202,6 +202,7 @@ TEST_F(LoaderTest, UnusableJpegsAreReportedAndLeaveTheTextureAlone) {
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].caption, "BMP Unit");
     EXPECT_EQ(boxes_[0].text, "Couldn't load JPG - \"" + path + "\"");
+    EXPECT_EQ(boxes_[0].icon, platform::MessageIcon::Error);
   }
 }
 

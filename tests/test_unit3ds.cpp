@@ -415,7 +415,7 @@ TEST_F(Unit3DSTest, VersionAboveThreeWarnsOncePerChunkAndLoadingGoesOn) {
   for (const auto& box : boxes_) {
     EXPECT_EQ(box.caption, "Warning");
     EXPECT_EQ(box.text, "Unsupported file version.");
-    EXPECT_EQ(box.icon, platform::MessageIcon::None);
+    EXPECT_EQ(box.icon, platform::MessageIcon::Warning);
   }
   EXPECT_EQ(Obj(0).FaceCount, 1);
 

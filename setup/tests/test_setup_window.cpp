@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -12,10 +13,12 @@
 #include <memory>
 
 #include "platform/message_box.h"
+#include "platform/system.h"
 #include "platform/text_codec.h"
 #include "setup/limit_text.h"
 #include "setup/mform.h"
 #include "setup/preview.h"
+#include "setup/startup.h"
 #include "setup/strkey.h"
 #include "setup/tests/fixture.h"
 
@@ -89,7 +92,11 @@ class SetupWindowTest : public QObject {
       folder_->Write(std::string("base/mesh/") + name, "[Main]\n");
     }
     boxes_.clear();
-    platform::SetMessageBoxSink([this](const platform::MessageBoxRequest& r) { boxes_.push_back(r.text); });
+    icons_.clear();
+    platform::SetMessageBoxSink([this](const platform::MessageBoxRequest& r) {
+      boxes_.push_back(r.text);
+      icons_.push_back(r.icon);
+    });
   }
   void cleanup() {
     platform::SetMessageBoxSink({});
@@ -365,6 +372,107 @@ class SetupWindowTest : public QObject {
     QCOMPARE(Q(lines[3]), QString("1f=%1").arg(expectedCode));
   }
 
+  // The Menu key, pressed as a keyboard sends it to the window: bound like any other key (it is
+  // player 2's default for mines), and no menu opens.
+  void theMenuKeyIsBoundLikeAnyOther() {
+    Window w(*folder_);
+    TMainForm& f = w.form;
+    QLineEdit* fire = f.KeyEdits[2]->Widget();
+    fire->setFocus();
+    QTest::keyPress(f.windowHandle(), Qt::Key_Menu);
+    // What the X11 platform adds to that press: a request from the keyboard for the focused
+    // widget's context menu.
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, fire->rect().center(), fire->mapToGlobal(fire->rect().center()));
+    QApplication::sendEvent(fire, &request);
+    // The release goes where the window sends it: to an open menu, if there is one.
+    QTest::keyRelease(f.windowHandle(), Qt::Key_Menu);
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup) popup->close();
+    QVERIFY(popup == nullptr);
+    QCOMPARE(fire->text(), QString("APPS"));
+    QCOMPARE(int(f.KeyCodes[0][2]), 0x5D);
+  }
+
+  // Binding a key that another action of any player already has is allowed, with one warning that
+  // names every use; a key of its own, or the same key again, binds without a word.
+  void aKeyInUseElsewhereIsBoundWithAWarningNamingBothUses() {
+    Window w(*folder_);
+    TMainForm& f = w.form;
+    QLineEdit* fire = f.KeyEdits[2]->Widget();  // player 1, "Огонь:"
+    fire->setFocus();
+    QTest::keyClick(fire, Qt::Key_W);  // player 1 climbs with W
+    QCOMPARE(fire->text(), QString("W"));
+    QCOMPARE(int(f.KeyCodes[0][2]), int('W'));
+    QCOMPARE(boxes_.size(), size_t{1});
+    QCOMPARE(icons_[0], platform::MessageIcon::Warning);
+    QString text = Q(platform::Cp1251ToUtf8(boxes_[0]));
+    QVERIFY2(text.contains("Клавиша W") && text.contains("Игрок 1 — Вверх") && text.contains("Игрок 1 — Огонь"),
+             qPrintable(text));
+    QTest::keyClick(fire, Qt::Key_W);  // the same key again
+    QCOMPARE(boxes_.size(), size_t{1});
+    QTest::keyClick(fire, Qt::Key_J);  // nobody's key
+    QCOMPARE(boxes_.size(), size_t{1});
+    // Another player's keys count too: player 4 fires with NUM 0, player 1 now takes it.
+    QTest::keyClick(fire, Qt::Key_0, Qt::KeypadModifier);
+    QCOMPARE(boxes_.size(), size_t{2});
+    text = Q(platform::Cp1251ToUtf8(boxes_[1]));
+    QVERIFY2(text.contains("Клавиша NUM 0") && text.contains("Игрок 4 — Огонь"), qPrintable(text));
+    QCOMPARE(int(f.KeyCodes[0][2]), 0x60);
+  }
+
+  void messageBoxIconsFitTheirKind() {
+    QCOMPARE(setup::BoxIconFor(platform::MessageIcon::Error), QMessageBox::Critical);
+    QCOMPARE(setup::BoxIconFor(platform::MessageIcon::Warning), QMessageBox::Warning);
+    QCOMPARE(setup::BoxIconFor(platform::MessageIcon::Information), QMessageBox::Information);
+    QCOMPARE(setup::BoxIconFor(platform::MessageIcon::None), QMessageBox::NoIcon);
+  }
+
+  // Asking the display for its modes leaves the screen saver as it was; the game holds it off.
+  void theScreenSaverIsLeftAlone() {
+    QVERIFY(setup::StartDisplayQueries());
+    QVERIFY(platform::ScreenSaverAllowed());
+    platform::Shutdown();
+    QVERIFY(platform::Init());
+    QVERIFY(!platform::ScreenSaverAllowed());
+    platform::Shutdown();
+  }
+
+  // The preview beside the window at the modes people use, wherever the window is: wholly on the
+  // screen, against one of the window's sides, not over it, where the screen has room for both.
+  void thePreviewStaysBesideTheWindowAndOnTheScreen_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("window");  // the window's top left; (-1, -1) for where it starts
+    QTest::addColumn<QString>("side");    // where the preview goes: right, left, below, above
+    const QRect small(0, 0, 640, 480), medium(0, 0, 800, 600), large(0, 0, 1920, 1080);
+    QTest::newRow("640x480 at start") << small << QPoint(-1, -1) << "below";
+    QTest::newRow("640x480 moved to the bottom") << small << QPoint(80, 230) << "above";
+    QTest::newRow("800x600 at start") << medium << QPoint(-1, -1) << "right";
+    QTest::newRow("800x600 at the right edge") << medium << QPoint(325, 100) << "left";
+    QTest::newRow("1920x1080 at start") << large << QPoint(-1, -1) << "right";
+    QTest::newRow("1920x1080 near the top") << large << QPoint(300, 0) << "right";
+    QTest::newRow("1920x1080 at the right edge") << large << QPoint(1440, 800) << "left";
+    QTest::newRow("second screen") << QRect(1920, 0, 1280, 1024) << QPoint(-1, -1) << "right";
+  }
+  void thePreviewStaysBesideTheWindowAndOnTheScreen() {
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, window);
+    QFETCH(QString, side);
+    const int size = setup::TPreview::kSize;
+    const QSize frame(TMainForm::kClientWidth, TMainForm::kClientHeight);
+    if (window == QPoint(-1, -1)) window = setup::WindowPositionWithPreview(frame, screen, size);
+    const QRect owner(window, frame);
+    QVERIFY(screen.contains(owner));
+    const QRect preview(setup::PreviewPosition(owner, screen, size), QSize(size, size));
+    QVERIFY2(screen.contains(preview), qPrintable(QString("%1,%2").arg(preview.x()).arg(preview.y())));
+    QVERIFY(!preview.intersects(owner));
+    const QString actual = preview.left() == owner.right() + 1    ? "right"
+                           : preview.right() + 1 == owner.left()  ? "left"
+                           : preview.top() == owner.bottom() + 1  ? "below"
+                           : preview.bottom() + 1 == owner.top()  ? "above"
+                                                                  : "apart";
+    QCOMPARE(actual, side);
+  }
+
   void playersKeepTheirOwnKeysAndModels() {
     folder_->Write("Kestrix.ini", "[Settings]\nModel2=vireo\nModel3=NoSuchPlane\nModel4=ALPHA\n");
     Window w(*folder_);
@@ -551,6 +659,7 @@ class SetupWindowTest : public QObject {
  private:
   std::unique_ptr<GameFolder> folder_;
   std::vector<std::string> boxes_;
+  std::vector<platform::MessageIcon> icons_;
 };
 
 QTEST_MAIN(SetupWindowTest)

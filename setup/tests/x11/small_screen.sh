@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# small_screen.sh <kestrix_setup>: the real settings program on a 640x480 screen (run inside
+# with_x_server.sh xvfb 640x480): the settings window and the turning preview both lie wholly on
+# the screen, side by side without covering each other, and the preview keeps its place while the
+# model turns.
+set -euo pipefail
+program=$(realpath "$1")
+work=$(mktemp -d); trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+cp "$program" "$work/"
+ln -s "$(dirname "$program")/base" "$work/base"
+cd "$work"
+./kestrix_setup 2>"$work/stderr" &
+pid=$!
+win=
+for _ in $(seq 100); do
+  win=$(xdotool search --name '^Configurer by Quillbyte&Tessaloom$' 2>/dev/null | head -n 1) && [ -n "$win" ] && break
+  kill -0 $pid 2>/dev/null || fail "the program ended by itself: $(cat "$work/stderr")"
+  sleep 0.1
+done
+[ -n "$win" ] || fail "no settings window"
+sleep 1
+# x y width height of a window, from the root window's tree (the preview has no name of its own).
+geometry() { xwininfo -root -tree | awk -v pat="$1" '$0 ~ pat { split($(NF-1), g, /[x+]/); print g[3], g[4], g[1], g[2]; exit }'; }
+read -r wx wy ww wh < <(geometry '"Configurer by')
+read -r px py pw ph < <(geometry '"kestrix_setup": \(.*\)  200x200')
+[ -n "${px:-}" ] || fail "no preview window: $(xwininfo -root -tree)"
+on_screen() { [ "$1" -ge 0 ] && [ "$2" -ge 0 ] && [ $(($1 + $3)) -le 640 ] && [ $(($2 + $4)) -le 480 ]; }
+on_screen "$wx" "$wy" "$ww" "$wh" || fail "the settings window leaves the screen: ${ww}x${wh}+${wx}+${wy}"
+on_screen "$px" "$py" "$pw" "$ph" || fail "the preview leaves the screen: ${pw}x${ph}+${px}+${py}"
+if [ "$px" -lt $((wx + ww)) ] && [ "$wx" -lt $((px + pw)) ] && [ "$py" -lt $((wy + wh)) ] && [ "$wy" -lt $((py + ph)) ]; then
+  fail "the preview covers the settings window: ${pw}x${ph}+${px}+${py} over ${ww}x${wh}+${wx}+${wy}"
+fi
+sleep 1
+read -r qx qy _ _ < <(geometry '"kestrix_setup": \(.*\)  200x200')
+[ "$qx $qy" = "$px $py" ] || fail "the preview moved from $px,$py to $qx,$qy"
+import -window root "${KX_SCREENSHOT_DIR:-$work}/setup-640x480.png"
+echo "ok: at 640x480 the window (${ww}x${wh}+${wx}+${wy}) and the preview (+${px}+${py}) both fit"
