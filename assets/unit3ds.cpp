@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -37,6 +38,8 @@ enum : uint16_t {
   kTransparency = 0xA050,
   kTextureMap1 = 0xA200,
   kTextureFileName = 0xA300,
+  kColourFloats = 0x0010,
+  kLinearColourFloats = 0x0013,
 };
 
 uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -71,19 +74,53 @@ void ForEachChild(TChunk& parent, Handler handle) {
   --file.Nesting;
 }
 
-// Reads the one sub-chunk a colour or percentage chunk starts with and hands its data (at most
-// `wanted` bytes) to use, which is not called when the data is shorter than that.
-template <class Use>
-void ReadFirstSubChunk(TChunk& parent, int32_t wanted, Use use) {
+// Hands the one sub-chunk a colour or percentage chunk starts with to read, then credits its
+// bytes to the parent.
+template <class Read>
+void WithFirstSubChunk(TChunk& parent, Read read) {
   if (!parent.HasMore()) return;
   TChunk sub(parent.Model);
   bool cut = false;
   if (!sub.ReadHeaderWithin(parent, cut)) return;
-  uint8_t data[4] = {};
-  if (sub.ReadBytes(data, wanted) == wanted) use(data);
+  read(sub);
   sub.SkipRest();
   parent.BytesRead += sub.BytesRead;
   if (cut) parent.FileHandle->Stopped = true;
+}
+
+// Reads the first sub-chunk's data (at most `wanted` bytes) and hands it to use, which is not
+// called when the data is shorter than that.
+template <class Use>
+void ReadFirstSubChunk(TChunk& parent, int32_t wanted, Use use) {
+  WithFirstSubChunk(parent, [&](TChunk& sub) {
+    uint8_t data[4] = {};
+    if (sub.ReadBytes(data, wanted) == wanted) use(data);
+  });
+}
+
+// A colour component stored as a float, 0 to 1, as the byte the byte form would hold.
+uint32_t ByteOfUnit(float value) {
+  if (!(value > 0.0f)) return 0;  // NaN too
+  if (value >= 1.0f) return 255;
+  return static_cast<uint32_t>(std::lround(value * 255.0f));
+}
+
+// The first sub-chunk of a colour chunk as a packed byte colour (red in the low byte): three bytes
+// as they stand, or three floats, the form some exporters write, scaled to bytes. A second
+// (gamma-corrected) colour after it is left to the caller's loop, which skips it.
+template <class Use>
+void ReadFirstColour(TChunk& parent, Use use) {
+  WithFirstSubChunk(parent, [&](TChunk& sub) {
+    const bool floats = sub.ID == kColourFloats || sub.ID == kLinearColourFloats;
+    uint8_t data[12] = {};
+    const int32_t wanted = floats ? 12 : 3;
+    if (sub.ReadBytes(data, wanted) != wanted) return;
+    if (!floats) {
+      use(data[0] | (data[1] << 8) | (data[2] << 16));
+      return;
+    }
+    use(ByteOfUnit(LoadF32(data)) | (ByteOfUnit(LoadF32(data + 4)) << 8) | (ByteOfUnit(LoadF32(data + 8)) << 16));
+  });
 }
 
 }  // namespace
@@ -145,14 +182,10 @@ void TMaterial::LoadFromChunk(TChunk& parent) {
       case kAmbientColor:
       case kDiffuseColor:
       case kSpecularColor: {
-        // The first sub-chunk's first three bytes, whatever its form; a second (gamma-corrected)
-        // colour after it is left to the loop, which skips it.
         TColor4& color = chunk.ID == kAmbientColor   ? Ambient.Color
                          : chunk.ID == kDiffuseColor ? Diffuse.Color
                                                      : Specular.Color;
-        ReadFirstSubChunk(chunk, 3, [&color](const uint8_t* rgb) {
-          ByteColorToRGBA(color, rgb[0] | (rgb[1] << 8) | (rgb[2] << 16));
-        });
+        ReadFirstColour(chunk, [&color](uint32_t packed) { ByteColorToRGBA(color, packed); });
         break;
       }
       case kShininess:

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -308,6 +309,19 @@ TEST_F(Unit3DSTest, MaterialGroupsCopyTheLastMatchingEarlierMaterial) {
   EXPECT_EQ(Obj(4).Material.Diffuse.Color.g, 0.0f);
 }
 
+// A float colour in between reads as the byte form of the nearest byte would.
+TEST_F(Unit3DSTest, AFloatColourReadsAsItsNearestBytes) {
+  ASSERT_TRUE(Load(Main(Editor(Material("M", Chunk(0xA020, Chunk(0x0010, F32(0.5f) + F32(0.25f) + F32(0.999f)))) +
+                               Object("O", Triangle(MaterialGroup("M")))))));
+  TColor4 want{};
+  ByteColorToRGBA(want, 128u | (64u << 8) | (255u << 16));
+  const TColor4& got = Obj(0).Material.Diffuse.Color;
+  EXPECT_EQ(got.r, want.r);
+  EXPECT_EQ(got.g, want.g);
+  EXPECT_EQ(got.b, want.b);
+  EXPECT_EQ(got.a, 1.0f);
+}
+
 TEST_F(Unit3DSTest, MaterialColoursPercentagesAndTextureName) {
   struct Case {
     const char* what;
@@ -326,11 +340,14 @@ TEST_F(Unit3DSTest, MaterialColoursPercentagesAndTextureName) {
        Chunk(0xA050, Percent(25)) + Chunk(0xA020, Rgb(255, 255, 255)), none, {1, 1, 1, 1}, none, 0, ""},
       {"shininess 0", Chunk(0xA040, Percent(0)), none, none, none, 128, ""},
       {"shininess 100", Chunk(0xA040, Percent(100)), none, none, none, 0, ""},
-      // A float colour first: its first three bytes are taken as they are; the second,
+      // A float colour first: read as floats, 0 to 1, scaled to bytes; the second,
       // gamma-corrected colour is skipped.
       {"float colour then gamma colour",
-       Chunk(0xA020, Chunk(0x0010, std::string("\xFF\x00\x00\x00", 4) + F32(0) + F32(0)) + Chunk(0x0012, "\x01\x02\x03")),
-       none, {1, 0, 0, 1}, none, 0, ""},
+       Chunk(0xA020, Chunk(0x0010, F32(1) + F32(0) + F32(1)) + Chunk(0x0012, "\x01\x02\x03")),
+       none, {1, 0, 1, 1}, none, 0, ""},
+      {"float colour out of range", Chunk(0xA030, Chunk(0x0013, F32(7.5f) + F32(-1) + F32(std::nanf("")))),
+       none, none, {1, 0, 0, 1}, none.r, ""},
+      {"float colour cut short", Chunk(0xA010, Chunk(0x0010, F32(1) + F32(1))), none, none, none, 0, ""},
       {"texture map name", Chunk(0xA200, Chunk(0xA300, Cstr("Skin.JPG")) + Chunk(0xA351, U16(0))),
        none, none, none, 0, "Skin.JPG"},
       {"empty colour chunk", Chunk(0xA020, ""), none, none, none, 0, ""},
@@ -395,9 +412,10 @@ TEST_F(Unit3DSTest, TheProjectWritersScenesReadAsWritten) {
   const float k = std::bit_cast<float>(0x3B808081u);
   EXPECT_EQ(m.Diffuse.Color.b, 51 * k);
   EXPECT_EQ(m.Diffuse.Color.a, 0.75f);
-  // The float form comes first here: its first three bytes are those of the float 1.0, 0 0 0x80.
-  EXPECT_EQ(m.Specular.Color.r, 0.0f);
-  EXPECT_EQ(m.Specular.Color.b, 128 * k);
+  // The float form comes first here, and is the one read.
+  EXPECT_EQ(m.Specular.Color.r, 1.0f);
+  EXPECT_EQ(m.Specular.Color.g, 0.0f);
+  EXPECT_EQ(m.Specular.Color.b, 0.0f);
   EXPECT_EQ(m.Shininess, 64.0f);
   EXPECT_EQ(m.TextureFile, "Skin.jpg");
   EXPECT_EQ(Obj(1).Name, "Lamp");
