@@ -30,6 +30,10 @@ extern std::array<std::string, 4> PlayerNames;                    // "Player1" .
 extern std::array<std::string, 4> BotNames;                       // named by the bot plug-in
 extern std::array<TModelDesc, 4> ModelDescs;                      // each seat's model description
 extern int32_t BackgroundCount;                                   // sky pictures ("Bg")
+// The most sky pictures textures.ini may ask for: each is a texture held for the whole run and
+// loaded behind the loading bar; four are shipped. A larger count is a broken or hostile file
+// (1e9 would ask for gigabytes of texture names and a billion missing-file boxes).
+inline constexpr int32_t kMaxBackgrounds = 64;
 extern uint8_t UseMouse;                                          // the mouse flies the last human seat
 extern std::array<int32_t, 4> RankSeat;                           // the places: seat of each place
 extern std::array<int32_t, 4> RankFrags;                          // and its frags

@@ -2,6 +2,8 @@
 #include "game/model_desc.h"
 
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <string>
 
 #include "platform/ini_file.h"
@@ -19,6 +21,23 @@ void ReadValues(const platform::IniFile& file, const char* section, int part, do
 }
 
 }  // namespace
+
+std::string DescriptionProblem(const platform::IniFile& file) {
+  TModelDesc desc;
+  ReadModelDescription(file, desc);
+  auto too_long = [](double length) { return !(std::fabs(length) <= kMaxFlameLength); };  // NaN too
+  auto number = [](double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+  };
+  const std::string limit = " sprites long, more than " + number(kMaxFlameLength);
+  for (int f = 0; f < desc.FlameCount; ++f) {
+    if (too_long(desc.Flames[f][4])) return "flame " + std::to_string(f + 1) + " is " + number(desc.Flames[f][4]) + limit;
+  }
+  if (desc.FlameCount > 0 && too_long(desc.BoostFlame[4])) return "the boost flame is " + number(desc.BoostFlame[4]) + limit;
+  return {};
+}
 
 void ReadModelDescription(const platform::IniFile& file, TModelDesc& desc) {
   desc.PropellerCount = std::clamp(file.ReadInteger("Main", "NUB", 0), 0, TModelDesc::kMaxParts);

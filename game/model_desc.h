@@ -20,6 +20,15 @@ struct TModelDesc {
   double BoostFlame[5] = {};         // one more flame while the speed bonus lasts
 };
 
+// The longest flame a description may ask for, in sprites before the graphics level divides them:
+// each sprite is drawn every frame, the shipped models use 8 to 12, and a hundred already reach far
+// behind the aircraft. More is a broken or hostile file (a length of 1e9 would stall every frame).
+inline constexpr double kMaxFlameLength = 100.0;
+
+// Why a description file cannot be used as it stands ("flame 2 is 1e+09 sprites long, more than
+// 100"), or empty when it can. A refused file is read as a missing one would be.
+std::string DescriptionProblem(const platform::IniFile& file);
+
 // Reads [Main] NUB/NUF, [BuHT] "11".."p7", [BuHTB] "1".."7" (only with propellers), [Fire] and
 // [FireB] (only with flames) into desc. A section that is not read leaves its values as they were.
 void ReadModelDescription(const platform::IniFile& file, TModelDesc& desc);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "assets/textures.h"
@@ -64,8 +65,12 @@ TWorld::TWorld(int32_t last_seat, int32_t last_bot) {
 
   for (int seat = 0; seat < 4; ++seat) {
     ModelNames[seat] = settings.models[seat];
-    const platform::IniFile desc =
-        platform::IniFile::Load(platform::ResolvePath("base/mesh/" + ModelNames[seat] + ".ini"));
+    const std::string desc_path = platform::ResolvePath("base/mesh/" + ModelNames[seat] + ".ini");
+    platform::IniFile desc = platform::IniFile::Load(desc_path);
+    if (const std::string problem = DescriptionProblem(desc); !problem.empty()) {
+      std::fprintf(stderr, "%s: %s; the model goes without its description.\n", desc_path.c_str(), problem.c_str());
+      desc = platform::IniFile();
+    }
     ReadModelDescription(desc, ModelDescs[seat]);
     PoorModelNames[seat] = ReadPoorModelName(desc);
     Sound->LoadSample(ReadEngineSoundName(desc), EngineSounds[seat]);
@@ -134,7 +139,13 @@ void TWorld::LoadTextures() {
     LoadOne("cloud" + std::to_string(j) + ".jpg", static_cast<size_t>(8 + j), 10,
             20.0f + static_cast<float>(j + 1) / 2.0f * 20.0f);
   }
-  const platform::IniFile set = platform::IniFile::Load(platform::ResolvePath("base/textures/textures.ini"));
+  const std::string set_path = platform::ResolvePath("base/textures/textures.ini");
+  platform::IniFile set = platform::IniFile::Load(set_path);
+  if (const int32_t asked = set.ReadInteger("Main", "Bg", 4); asked > kMaxBackgrounds) {
+    std::fprintf(stderr, "%s: %d sky pictures, more than %d; the file is not used.\n", set_path.c_str(), asked,
+                 kMaxBackgrounds);
+    set = platform::IniFile();
+  }
   // A count below one would leave the sky clock nothing to cycle through.
   BackgroundCount = std::max(1, set.ReadInteger("Main", "Bg", 4));
   Textures.resize(static_cast<size_t>(BackgroundCount) + 19, 0);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <charconv>
 #include <cmath>
 #include <atomic>
@@ -201,7 +202,12 @@ namespace {
 // A directory, device or unreadable file under the settings name reads as no file at all.
 std::optional<std::string> ReadText(const std::string& path, FileRead& result) {
   std::vector<uint8_t> bytes;
-  result = ReadWholeFile(path, bytes);
+  result = ReadWholeFile(path, bytes, IniFile::kMaxFileBytes + 1);
+  if (result == FileRead::Ok && bytes.size() > IniFile::kMaxFileBytes) {
+    std::fprintf(stderr, "%s: larger than %zu bytes, too large for a settings file; not read.\n", path.c_str(),
+                 IniFile::kMaxFileBytes);
+    result = FileRead::Unreadable;
+  }
   if (result != FileRead::Ok) return std::nullopt;
   return std::string(bytes.begin(), bytes.end());
 }

@@ -22,6 +22,10 @@ class IniFile {
   // Longest string a read returns; longer values are cut, as the fixed 2048-byte buffers of the
   // Windows profile functions cut them.
   static constexpr size_t kMaxValueLength = 2047;
+  // Largest file read: settings and description files are a few hundred bytes, and each line is
+  // kept in memory. A larger file is not one of them; it is left unread (Load: as if missing, with
+  // a line on standard error; LoadForUpdate: reported, so that it is not overwritten).
+  static constexpr size_t kMaxFileBytes = 1 << 20;
 
   IniFile() = default;
 

@@ -353,6 +353,24 @@ void ExpectWriteRefused(const std::vector<platform::MessageBoxRequest>& messages
   EXPECT_EQ(messages[0].icon, platform::MessageIcon::Error);
 }
 
+// A file far larger than any settings file is not read: loading it gives defaults and a line on
+// standard error; a read-modify-write refuses it, so the file is not replaced by a few settings.
+TEST_F(IniFileTest, FilesLargerThanTheLimitAreLeftUnread) {
+  const fs::path limit = dir_ / "limit.ini", over = dir_ / "over.ini";
+  std::string text = "[Settings]\nVolume=10\n";
+  text.resize(IniFile::kMaxFileBytes, ';');
+  WriteBytes(limit, text);
+  WriteBytes(over, text + ";");
+  EXPECT_EQ(IniFile::Load(limit.string()).ReadInteger("Settings", "Volume", 80), 10);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(IniFile::Load(over.string()).ReadInteger("Settings", "Volume", 80), 80);
+  EXPECT_FALSE(IniFile::LoadForUpdate(over.string()).has_value());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(over.string() + ": larger than 1048576 bytes"), std::string::npos) << err;
+  ExpectWriteRefused(messages_, over.string());
+  EXPECT_EQ(fs::file_size(over), IniFile::kMaxFileBytes + 1);
+}
+
 TEST_F(IniFileTest, RefusedWhenTheDirectoryCannotHoldAFile) {
   // A regular file standing where the directory should be refuses even a root user.
   const fs::path notDir = dir_ / "plain";

@@ -64,4 +64,18 @@ TEST(ModelDescription, CountsAreKeptWithinTheRecord) {
   EXPECT_EQ(desc.Propellers[9][6], 0.5);
 }
 
+TEST(ModelDescription, FlamesLongerThanTheLimitRefuseTheFile) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"[Main]\nNUF=1\n[Fire]\n15=8\n[FireB]\n5=12\n", ""},
+      {"[Main]\nNUF=1\n[Fire]\n15=100\n[FireB]\n5=-100\n", ""},
+      {"[Main]\nNUF=1\n[Fire]\n15=1e9\n", "flame 1 is 1e+09 sprites long, more than 100"},
+      {"[Main]\nNUF=2\n[Fire]\n15=8\n25=-101\n", "flame 2 is -101 sprites long, more than 100"},
+      {"[Main]\nNUF=1\n[Fire]\n15=8\n[FireB]\n5=1e300\n", "the boost flame is 1e+300 sprites long, more than 100"},
+      // Flames the count does not ask for are never drawn, so their length does not matter.
+      {"[Main]\nNUF=1\n[Fire]\n15=8\n25=1e9\n", ""},
+      {"[Main]\nNUF=0\n[FireB]\n5=1e9\n", ""},
+  };
+  for (const auto& [text, problem] : cases) EXPECT_EQ(DescriptionProblem(IniFile::FromText(text)), problem) << text;
+}
+
 }  // namespace
