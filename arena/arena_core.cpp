@@ -18,14 +18,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// When the seats name different files, each bot seat is driven by its own library: the arena
-// calls them in turn, one per bot seat, in the order GamePass asks.
-size_t g_next_bot = 0;
-void KX_BOT_CALL EachSeatsOwnProcessAI(TKeyRecord* keys) {
-  if (!World || World->BotLibraries.empty()) return;
-  const size_t k = g_next_bot++ % World->BotLibraries.size();
-  World->BotLibraries[k]->ProcessAIEntry(keys);
-}
+// Closes the match's plug-in libraries once the world that called them is gone, so that a
+// thousand matches do not keep a thousand copies mapped. Declared before the world, so it runs
+// after the world's end.
+struct LibrariesClosedAfterTheMatch {
+  std::vector<platform::LibraryHandle> handles;
+  ~LibrariesClosedAfterTheMatch() {
+    for (platform::LibraryHandle handle : handles) platform::FreeLibrary(handle);
+  }
+};
 
 // The settings the options ask for.
 std::string SettingsText(const ArenaOptions& o) {
@@ -83,6 +84,7 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
   ArenaOptions options = o;
   for (std::string& file : options.bot_files) file = fs::absolute(file).string();
 
+  LibrariesClosedAfterTheMatch libraries;
   MatchWorld world;
   if (!world.Open(SettingsText(options), options.base_dir, 320, 240, options.with_window)) {
     error = world.error;
@@ -98,12 +100,14 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
   HumanCount = o.idle_seats;
   BotCount = static_cast<int32_t>(o.bot_files.size());
   World->BotLibraryFiles = files;
+  World->BotCallLimitMs = o.call_limit_ms;
   World->NewMatch();
+  for (const auto& bot : World->BotLibraries) libraries.handles.push_back(bot->LibraryHandle);
   if (World->BotLibraries.size() != files.size() || BotCount == 0) {
-    error = "a plug-in was not accepted (it must export GetBotInfo, RegisterDLL and ProcessAI)";
+    error = "a plug-in was not accepted (it must export GetBotInfo, RegisterDLL and ProcessAI as functions)";
     return false;
   }
-  if (files.size() > 1) World->BotProcessAI = EachSeatsOwnProcessAI;
+  World->EachSeatOwnLibrary = files.size() > 1;
   SetRandomSeed(seed);
 
   std::vector<SeatWatch> watch(static_cast<size_t>(World->LastSeat + 1));
@@ -117,9 +121,38 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
     seat.name = seat.bot ? BotNames[s - static_cast<size_t>(HumanCount)] : "idle " + std::to_string(s);
   }
 
+  // The bot seats a library flies: all of them when one file flies every bot seat.
+  auto seats_of = [&](size_t library) {
+    std::vector<int32_t> seats;
+    for (size_t k = 0; k < o.bot_files.size(); ++k) {
+      if (files.size() == 1 || k == library) seats.push_back(o.idle_seats + static_cast<int32_t>(k));
+    }
+    return seats;
+  };
   const auto started = std::chrono::steady_clock::now();
+  auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
   while (!World->MatchStopped && (o.max_frames == 0 || match.frames < o.max_frames)) {
-    g_next_bot = 0;
+    if (!World->BotFailure.empty()) {
+      match.failure = World->BotFailure;
+      for (size_t k = 0; k < World->BotLibraries.size(); ++k) {
+        if (World->BotLibraries[k]->Failed) match.failed_seats = seats_of(k);
+      }
+      break;
+    }
+    if (o.match_seconds > 0 && elapsed() > o.match_seconds) {
+      size_t slowest = 0;
+      for (size_t k = 1; k < World->BotLibraries.size(); ++k) {
+        if (World->BotLibraries[k]->CallSeconds > World->BotLibraries[slowest]->CallSeconds) slowest = k;
+      }
+      const TBot& bot = *World->BotLibraries[slowest];
+      std::ostringstream why;
+      why.precision(3);
+      why << "the match ran past " << o.match_seconds << " s of real time; bot plug-in " << bot.File << " took "
+          << bot.CallSeconds << " s of it";
+      match.failure = why.str();
+      match.failed_seats = seats_of(slowest);
+      break;
+    }
     world.Frame(o.frame_ms);
     ++match.frames;
     const double step_seconds = static_cast<double>(World->Dt) / 100.0;
@@ -152,10 +185,16 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
       w.dead = r.Dead;
     }
   }
-  match.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  match.wall_seconds = elapsed();
 
   World->RankSeats();
   for (size_t p = 0; p < watch.size(); ++p) match.place_seat[p] = RankSeat[p];
+  // A plug-in that failed loses: its seats go to the last places, the others keep their order.
+  std::stable_partition(match.place_seat.begin(), match.place_seat.begin() + static_cast<long>(watch.size()),
+                        [&](int32_t seat) {
+                          return std::find(match.failed_seats.begin(), match.failed_seats.end(), seat) ==
+                                 match.failed_seats.end();
+                        });
   for (size_t s = 0; s < watch.size(); ++s) {
     match.seats[s].frags = World->Seats[s]->Rec.Frags;
     match.records.push_back(World->Seats[s]->Rec);

@@ -27,6 +27,11 @@ struct ArenaOptions {
   // steps show how a bot fares on a faster or slower machine.
   uint32_t frame_ms = 10;
   bool with_window = false;          // a real window and GL context (tests with the real GL)
+  // A plug-in call that runs longer than this is hung (0: no limit), and a match that takes longer
+  // than match_seconds of real time (0: no limit) is stopped; either way the match is lost by the
+  // plug-in to blame.
+  unsigned call_limit_ms = 1000;
+  double match_seconds = 300.0;
   std::FILE* events = nullptr;       // when set, every death is written here as it happens
 };
 
@@ -52,8 +57,13 @@ struct ArenaMatch {
   std::vector<TItemRecord> items;       // on the ground at the end
   uint32_t seed_after = 0;
   double wall_seconds = 0.0;
+  // When a plug-in crashed, hung, wrote out of bounds or ran the match past its time: what
+  // happened, and the bot seats it flew, which take the last places.
+  std::string failure;
+  std::vector<int32_t> failed_seats;
 };
 
 // Plays one match from `seed` in a world of its own. False, with a reason in `error`, when the
-// world cannot be built or no bot plug-in is accepted.
+// world cannot be built or no bot plug-in is accepted. A plug-in that fails during the match ends
+// it, lost by that plug-in (see ArenaMatch::failure); that is still a played match.
 bool PlayArenaMatch(const ArenaOptions& options, uint32_t seed, ArenaMatch& match, std::string& error);

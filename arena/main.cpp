@@ -30,7 +30,13 @@ const char kUsage[] =
     "  --max-frames N    stop each match after N frames at the latest\n"
     "  --frame-ms N      real milliseconds between frames, 1 to 100 (default 10, the tuned rate of\n"
     "                    100 frames a second; 1 plays as a fast graphics card would)\n"
-    "  --events          print every death as it happens: when, where, heading, speed, lives\n";
+    "  --events          print every death as it happens: when, where, heading, speed, lives\n"
+    "  --call-limit MS   a plug-in call running longer than MS milliseconds of real time is hung\n"
+    "                    (default 1000; 0: no limit)\n"
+    "  --match-limit S   a match running longer than S seconds of real time is stopped (default\n"
+    "                    300; 0: no limit)\n"
+    "A plug-in that crashes, hangs, writes outside its key record or holds up a match past its\n"
+    "limit loses that match: its seats take the last places and the next match goes on.\n";
 
 bool ParseInt(const char* text, long long low, long long high, long long& value) {
   char* end = nullptr;
@@ -48,9 +54,13 @@ std::string OwnFolder() {
 }
 
 void PrintMatch(int index, uint32_t seed, const ArenaOptions& o, const ArenaMatch& m) {
-  const char* end = m.frag_limit_reached ? "frag limit" : m.time_ran_out ? "time limit" : "frame limit";
+  const char* end = !m.failure.empty()    ? "failure of a plug-in"
+                    : m.frag_limit_reached ? "frag limit"
+                    : m.time_ran_out       ? "time limit"
+                                           : "frame limit";
   std::printf("Match %d (seed %u): ended by the %s after %lld frames (%.1f s of game time, %.2f s real)\n", index,
               seed, end, static_cast<long long>(m.frames), m.game_seconds, m.wall_seconds);
+  if (!m.failure.empty()) std::printf("  lost by seat(s) of the failed plug-in: %s\n", m.failure.c_str());
   std::printf("  %-5s %-4s %-16s %-24s %6s %6s %7s %10s\n", "Place", "Seat", "Name", "Plug-in", "Frags", "Deaths",
               "Crashes", "Standstill");
   for (size_t p = 0; p < m.seats.size(); ++p) {
@@ -109,6 +119,10 @@ int main(int argc, char** argv) {
       o.frame_ms = static_cast<uint32_t>(v), ++i;
     } else if (arg == "--max-frames" && has_value && ParseInt(argv[i + 1], 1, 1000000000, v)) {
       o.max_frames = v, ++i;
+    } else if (arg == "--call-limit" && has_value && ParseInt(argv[i + 1], 0, 3600000, v)) {
+      o.call_limit_ms = static_cast<unsigned>(v), ++i;
+    } else if (arg == "--match-limit" && has_value && ParseInt(argv[i + 1], 0, 86400, v)) {
+      o.match_seconds = static_cast<double>(v), ++i;
     } else {
       std::fprintf(stderr, "kestrix-arena: bad or incomplete option %s\n%s", arg.c_str(), kUsage);
       return 2;
@@ -129,7 +143,7 @@ int main(int argc, char** argv) {
     double longest_standstill = 0;
   };
   std::vector<Total> totals(static_cast<size_t>(o.idle_seats) + o.bot_files.size());
-  long long by_frags = 0, by_time = 0;
+  long long by_frags = 0, by_time = 0, by_failure = 0;
   double wall = 0.0, game_seconds = 0.0;
   ArenaMatch m;
   for (long long n = 0; n < matches; ++n) {
@@ -144,6 +158,7 @@ int main(int argc, char** argv) {
     wall += m.wall_seconds;
     by_frags += m.frag_limit_reached ? 1 : 0;
     by_time += m.time_ran_out ? 1 : 0;
+    by_failure += m.failure.empty() ? 0 : 1;
     for (const ArenaSeat& s : m.seats) {
       Total& t = totals[static_cast<size_t>(s.seat)];
       t.frags += s.frags;
@@ -155,8 +170,10 @@ int main(int argc, char** argv) {
   }
 
   const double game_minutes = game_seconds / 60.0;
-  std::printf("\nSummary of %lld match(es): %lld ended by the frag limit, %lld by the time limit\n", matches, by_frags,
+  std::printf("\nSummary of %lld match(es): %lld ended by the frag limit, %lld by the time limit", matches, by_frags,
               by_time);
+  if (by_failure > 0) std::printf(", %lld by a failed plug-in", by_failure);
+  std::printf("\n");
   std::printf("  %-4s %-24s %6s %10s %10s %10s %12s %10s\n", "Seat", "Plug-in", "Wins", "Frags/m", "Deaths/m",
               "Crashes", "Crashes/min", "Standstill");
   for (size_t s = 0; s < totals.size(); ++s) {

@@ -1,10 +1,17 @@
 // bot_host.cpp: opening bot plug-ins, the scan at every new match, and the host callbacks.
 #include "game/bot_host.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "game/globals.h"
 #include "game/world.h"
+#include "platform/guarded_call.h"
 
 namespace {
 
@@ -12,10 +19,71 @@ namespace {
 // instead of reaching into nothing.
 TPlayerRecord g_spare_scratch;
 
-// dlsym hands back data pointers; the exports are functions of the types the header declares.
+// dlsym hands back data pointers; the exports are functions of the types the header declares,
+// which the loader's symbol table has confirmed.
 template <typename Proc>
-Proc LookUp(platform::LibraryHandle library, const char* name) {
-  return reinterpret_cast<Proc>(platform::GetProcAddress(library, name));
+Proc LookUp(platform::LibraryHandle library, const char* name, std::string& not_functions) {
+  bool not_a_function = false;
+  void* address = platform::GetFunctionAddress(library, name, not_a_function);
+  if (not_a_function) not_functions += (not_functions.empty() ? "" : ", ") + std::string(name);
+  return reinterpret_cast<Proc>(address);
+}
+
+// The key record a plug-in writes: the last bytes of a page of its own before an unmapped one, so
+// that writing past it faults at once, with a guard area before it that is checked after the call.
+class KeyPage {
+ public:
+  static constexpr size_t kGuardBytes = 64;
+  static constexpr uint8_t kGuardByte = 0xA5;
+
+  KeyPage() {
+    page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* memory = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return;
+    base_ = static_cast<uint8_t*>(memory);
+    mprotect(base_ + page_, page_, PROT_NONE);
+  }
+  KeyPage(const KeyPage&) = delete;
+  KeyPage& operator=(const KeyPage&) = delete;
+
+  // Null when no page could be had; the caller then passes a record of its own.
+  TKeyRecord* Record() const { return base_ ? reinterpret_cast<TKeyRecord*>(base_ + page_ - sizeof(TKeyRecord)) : nullptr; }
+  void ArmGuard() const {
+    if (base_) std::memset(Guard(), kGuardByte, kGuardBytes);
+  }
+  bool GuardIntact() const {
+    if (!base_) return true;
+    const uint8_t* guard = Guard();
+    return std::all_of(guard, guard + kGuardBytes, [](uint8_t b) { return b == kGuardByte; });
+  }
+
+ private:
+  uint8_t* Guard() const { return base_ + page_ - sizeof(TKeyRecord) - kGuardBytes; }
+  size_t page_ = 0;
+  uint8_t* base_ = nullptr;
+};
+
+KeyPage& Keys() {
+  static KeyPage page;
+  return page;
+}
+
+// Runs `body` (which calls into the plug-in) under the guard and turns what happened into the
+// plug-in's state and a sentence.
+template <typename Body>
+bool Guarded(TBot& bot, const char* call, unsigned limit_ms, std::string& error, Body body) {
+  if (bot.Failed) return false;
+  const auto start = std::chrono::steady_clock::now();
+  const platform::GuardedResult result = platform::RunGuarded(
+      [](void* context) { (*static_cast<Body*>(context))(); }, &body, limit_ms);
+  bot.CallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (result.outcome == platform::GuardedOutcome::Returned) return true;
+  bot.Failed = true;
+  error = "bot plug-in " + bot.File +
+          (result.outcome == platform::GuardedOutcome::Crashed
+               ? " crashed in " + std::string(call) + " (" + platform::SignalName(result.signal) + ")"
+               : " did not return from " + std::string(call) + " within " + std::to_string(limit_ms) + " ms");
+  return false;
 }
 
 }  // namespace
@@ -25,9 +93,15 @@ std::unique_ptr<TBot> OpenBotLibrary(const std::string& path) {
   if (!library) return nullptr;
   auto bot = std::make_unique<TBot>();
   bot->LibraryHandle = library;
-  bot->GetBotInfoEntry = LookUp<TGetBotInfoProc>(library, "GetBotInfo");
-  bot->RegisterDLLEntry = LookUp<TRegisterDLLProc>(library, "RegisterDLL");
-  bot->ProcessAIEntry = LookUp<TProcessAIProc>(library, "ProcessAI");
+  bot->File = path;
+  std::string not_functions;
+  bot->GetBotInfoEntry = LookUp<TGetBotInfoProc>(library, "GetBotInfo", not_functions);
+  bot->RegisterDLLEntry = LookUp<TRegisterDLLProc>(library, "RegisterDLL", not_functions);
+  bot->ProcessAIEntry = LookUp<TProcessAIProc>(library, "ProcessAI", not_functions);
+  if (!not_functions.empty()) {
+    std::fprintf(stderr, "bot plug-in %s refused: it exports %s as data, not as functions.\n", path.c_str(),
+                 not_functions.c_str());
+  }
   // A library without all three cannot take part: calling a missing RegisterDLL or ProcessAI
   // would jump through a null pointer, so it is turned away before anything of it runs.
   if (!bot->GetBotInfoEntry || !bot->RegisterDLLEntry || !bot->ProcessAIEntry) {
@@ -35,6 +109,34 @@ std::unique_ptr<TBot> OpenBotLibrary(const std::string& path) {
     return nullptr;
   }
   return bot;
+}
+
+bool AskBotName(TBot& bot, unsigned limit_ms, std::string& name, std::string& error) {
+  const char* text = nullptr;
+  if (!Guarded(bot, "GetBotInfo", limit_ms, error, [&] { text = bot.GetBotInfoEntry(); })) return false;
+  name = platform::ReadForeignString(text, kMaxBotNameBytes);
+  return true;
+}
+
+bool RegisterBot(TBot& bot, int32_t seat, unsigned limit_ms, std::string& error) {
+  return Guarded(bot, "RegisterDLL", limit_ms, error,
+                 [&] { bot.RegisterDLLEntry(CopyPlayerRecord, GetWorldInfo, seat); });
+}
+
+bool AskBotForKeys(TBot& bot, TKeyRecord& keys, unsigned limit_ms, std::string& error) {
+  const KeyPage& page = Keys();
+  TKeyRecord* record = page.Record() ? page.Record() : &keys;
+  *record = keys;
+  page.ArmGuard();
+  if (!Guarded(bot, "ProcessAI", limit_ms, error, [&] { bot.ProcessAIEntry(record); })) return false;
+  if (!page.GuardIntact()) {
+    bot.Failed = true;
+    error = "bot plug-in " + bot.File + " wrote outside its " + std::to_string(sizeof(TKeyRecord)) +
+            "-byte key record in ProcessAI; it is dropped";
+    return false;
+  }
+  keys = *record;
+  return true;
 }
 
 void KX_BOT_CALL CopyPlayerRecord(TPlayerRecord* buffer, int32_t seat) {
@@ -64,4 +166,26 @@ void KX_BOT_CALL GetWorldInfo(TWorldInfo* buffer) {
   buffer->ItemCount = w.ItemCount;
   buffer->TimeLeft = w.TimeLeft;
   buffer->MatchFragLimit = w.MatchFragLimit;
+}
+
+void KX_BOT_CALL AskPlugInForKeys(TKeyRecord* keys) {
+  if (!World || World->BotLibraries.empty() || !keys) return;
+  TWorld& w = *World;
+  const size_t k = w.EachSeatOwnLibrary ? w.NextBotLibrary++ % w.BotLibraries.size() : 0;
+  TBot& bot = *w.BotLibraries[k];
+  const bool failed_before = bot.Failed;
+  std::string error;
+  if (AskBotForKeys(bot, *keys, w.BotCallLimitMs, error) || failed_before) return;
+  // A plug-in that returned but wrote outside its record is only dropped; a crash or a hang is not
+  // survivable for the code that was running.
+  w.NoteBotFailure(error, error.find(" crashed in ") != std::string::npos ||
+                              error.find(" did not return ") != std::string::npos);
+}
+
+void TWorld::NoteBotFailure(const std::string& sentence, bool fatal) {
+  std::fprintf(stderr, "%s.\n", sentence.c_str());
+  if (BotFailure.empty()) {
+    BotFailure = sentence;
+    BotFailureFatal = fatal;
+  }
 }

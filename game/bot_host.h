@@ -9,10 +9,21 @@
 #include "kestrix_bot.h"
 #include "platform/library.h"
 
+// How long one call into a plug-in may run before it counts as hung: a frame lasts 10 ms and each
+// bot seat asks once, so a plug-in that needs a whole second for one answer is stuck, not thinking.
+inline constexpr unsigned kBotCallLimitMs = 1000;
+// The most bytes of a bot's name that are read. The name is shown in a HUD row beside the frags,
+// where a longer one would run over the next column anyway; a name without a terminator, or one of
+// hundreds of megabytes, stops here.
+inline constexpr size_t kMaxBotNameBytes = 64;
+
 // One accepted plug-in library. The library stays loaded for the rest of the run even when its
 // TBot is dropped at the next scan: a plug-in may keep pointers into itself that outlive a match.
 struct TBot {
   platform::LibraryHandle LibraryHandle = nullptr;
+  std::string File;     // as it was opened, for the messages that name it
+  bool Failed = false;  // crashed, hung or wrote out of bounds: never called again
+  double CallSeconds = 0.0;  // real time spent in its calls, to name the slow one
   // Work copy of a player record for CopyPlayerRecord; only the first library's is used.
   TPlayerRecord Scratch{};
   TGetBotInfoProc GetBotInfoEntry = nullptr;
@@ -22,8 +33,26 @@ struct TBot {
 
 // Opens the library at `path` (give "./name" for a file in the working directory) and looks up
 // "GetBotInfo", "RegisterDLL" and "ProcessAI". A file that does not load, or lacks any of the
-// three, gives null and is closed again; nothing is shown to the user. RegisterDLL is not called.
+// three, gives null and is closed again; nothing is shown to the user, since such a file may be
+// any library. One that exports any of them as something other than a function is refused the
+// same way, with a line on standard error naming the file. RegisterDLL is not called.
 std::unique_ptr<TBot> OpenBotLibrary(const std::string& path);
+
+// Calls into a plug-in, each guarded: a fault inside it, a call longer than limit_ms (0: no
+// limit), or keys written outside the key record marks the plug-in Failed and gives false with a
+// sentence naming the file and the call ("bot plug-in ./kite.so crashed in ProcessAI (SIGSEGV)").
+// A Failed plug-in is not called; false, with no new sentence.
+// The name is read with kMaxBotNameBytes as its bound.
+bool AskBotName(TBot& bot, unsigned limit_ms, std::string& name, std::string& error);
+bool RegisterBot(TBot& bot, int32_t seat, unsigned limit_ms, std::string& error);
+// The plug-in writes its keys into a record of its own, placed against unmapped memory with a
+// checked guard area before it; `keys` goes in and comes back through it.
+bool AskBotForKeys(TBot& bot, TKeyRecord& keys, unsigned limit_ms, std::string& error);
+
+// The world's BotProcessAI for plug-ins: asks the library whose turn it is (the first for every
+// bot seat, or each seat's own in seat order) through AskBotForKeys, and notes a failure on the
+// world.
+void KX_BOT_CALL AskPlugInForKeys(TKeyRecord* keys);
 
 // The callbacks handed to every plug-in's RegisterDLL. Both read the one `World`.
 // Copies seat `seat`'s record into `buffer` through the first library's Scratch; a seat outside

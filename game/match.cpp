@@ -40,6 +40,8 @@ int32_t TWorld::LoadBotLibraries() {
   // Libraries of an earlier scan stay loaded, but are no longer called.
   BotLibraries.clear();
   BotProcessAI = nullptr;
+  BotFailure.clear();
+  BotFailureFatal = false;
   std::vector<std::string> paths = BotLibraryFiles;
   if (paths.empty()) {
     // Always by an explicit path: a bare name would send the loader through the system's library
@@ -53,15 +55,19 @@ int32_t TWorld::LoadBotLibraries() {
     // In the list before RegisterDLL runs: the plug-in may already read records through the first
     // library's Scratch from inside that call.
     BotLibraries.push_back(std::move(bot));
-    BotLibraries.back()->RegisterDLLEntry(CopyPlayerRecord, GetWorldInfo, seat);
+    std::string error;
+    if (!RegisterBot(*BotLibraries.back(), seat, BotCallLimitMs, error)) NoteBotFailure(error, true);
   }
   if (BotLibraries.empty()) return 0;
-  const TBot& first = *BotLibraries.front();
+  TBot& first = *BotLibraries.front();
   for (std::string& name : BotNames) {
-    const char* text = first.GetBotInfoEntry();
-    name = text ? text : "";
+    std::string error;
+    if (!AskBotName(first, BotCallLimitMs, name, error)) {
+      name.clear();
+      if (!error.empty()) NoteBotFailure(error, true);
+    }
   }
-  BotProcessAI = first.ProcessAIEntry;
+  BotProcessAI = AskPlugInForKeys;
   return static_cast<int32_t>(BotLibraries.size());
 }
 

@@ -291,6 +291,7 @@ void TWorld::Frame() {
 void TWorld::GamePass() {
   glEnable(GL_LIGHTING);
   for (auto& row : BotKeys) row.fill(0);
+  NextBotLibrary = 0;
   // One key record per frame: a plug-in that leaves a byte alone passes on the previous bot
   // seat's value.
   TKeyRecord bot_keys{};

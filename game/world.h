@@ -133,8 +133,21 @@ class TWorld {
   int32_t MenuCursorX = 0;  // the cursor in the 800 x 600 menu frame
   int32_t MenuCursorY = 0;
   TClouds Clouds;
-  // The first bot library's ProcessAI; null while no plug-in drives the bot seats.
+  // What GamePass asks for a bot seat's keys: AskPlugInForKeys once plug-ins are accepted, null
+  // while none drives the bot seats.
   TProcessAIProc BotProcessAI = nullptr;
+  // Plug-in calls: how long one may run (0: no limit); whether each bot seat has a library of its
+  // own, asked in seat order (the arena), or the first library answers for every bot seat (the
+  // game); and the next to ask this frame.
+  unsigned BotCallLimitMs = kBotCallLimitMs;
+  bool EachSeatOwnLibrary = false;
+  size_t NextBotLibrary = 0;
+  // The first plug-in failure of the match, as a sentence naming the file and the call; fatal when
+  // it crashed or hung (its code may have left the process in any state), not when it only wrote
+  // outside its key record and was dropped.
+  std::string BotFailure;
+  bool BotFailureFatal = false;
+  void NoteBotFailure(const std::string& sentence, bool fatal);
   // The libraries the last scan accepted, in name order; only the first one is ever asked for keys.
   std::vector<std::unique_ptr<TBot>> BotLibraries;
   // When not empty, the scan opens exactly these files in this order instead of listing the

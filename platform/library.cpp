@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -19,6 +20,28 @@ void* GetProcAddress(LibraryHandle library, const char* name) {
   // A null handle must not reach dlsym: there it means "search every loaded object".
   if (library == nullptr || name == nullptr) return nullptr;
   return dlsym(library, name);
+}
+
+void* GetFunctionAddress(LibraryHandle library, const char* name, bool& not_a_function) {
+  not_a_function = false;
+  void* address = GetProcAddress(library, name);
+  if (address == nullptr) return nullptr;
+  // The loader's own record of the symbol tells code from data; an address it cannot place in any
+  // symbol is no function either.
+  Dl_info info{};
+  void* entry = nullptr;
+  const bool placed = dladdr1(address, &info, &entry, RTLD_DL_SYMENT) != 0;
+  const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
+  if (!placed || symbol == nullptr) {
+    not_a_function = true;
+    return nullptr;
+  }
+  const unsigned type = ELF64_ST_TYPE(symbol->st_info);
+  if (type != STT_FUNC && type != STT_GNU_IFUNC) {
+    not_a_function = true;
+    return nullptr;
+  }
+  return address;
 }
 
 void FreeLibrary(LibraryHandle library) {

@@ -19,6 +19,11 @@ LibraryHandle LoadLibrary(const std::string& path);
 // The address of an exported symbol, or null when the library has none or `library` is null.
 void* GetProcAddress(LibraryHandle library, const char* name);
 
+// The address of an exported function: like GetProcAddress, but a symbol of that name that is not
+// a function (data exported under the name, which would be jumped into) gives null too, with
+// `not_a_function` set so the caller can say why.
+void* GetFunctionAddress(LibraryHandle library, const char* name, bool& not_a_function);
+
 // Closes a library; null is ignored.
 void FreeLibrary(LibraryHandle library);
 
