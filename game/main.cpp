@@ -1,14 +1,27 @@
 // main.cpp: the game's entry point: the window, then the loop until the quit event.
+#include <cstdlib>
+
 #include "game/globals.h"
 #include "game/icon.h"
 #include "game/main_loop.h"
 #include "game/window_proc.h"
 #include "game/world.h"
+#include "gl/opengl_ext.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
 namespace {
+
+// A plug-in that crashed or hung was cut off in the middle of its own code, which may have left
+// anything in any state: the game says which plug-in and call, gives the display back and ends.
+[[noreturn]] void EndForBotFailure() {
+  RestoreDisplayMode();
+  platform::ShowMessageBox({"Bot error", World->BotFailure + ". The game ends.", platform::MessageIcon::Error},
+                           MainWindow);
+  platform::Shutdown();
+  std::_Exit(1);
+}
 
 class GameLoopHost final : public LoopHost {
  public:
@@ -16,7 +29,10 @@ class GameLoopHost final : public LoopHost {
   void Dispatch(const platform::Event& event) override { WindowProc(event); }
   bool WorldExists() const override { return World != nullptr; }
   bool WorldSuspended() const override { return World->Suspended != 0; }
-  void RunFrame() override { World->Frame(); }
+  void RunFrame() override {
+    World->Frame();
+    if (World->BotFailureFatal) EndForBotFailure();
+  }
   bool GameInForeground() const override { return platform::IsForeground(MainWindow); }
   void ResumeWorld() override { ::ResumeWorld(*World); }
 };
@@ -24,6 +40,7 @@ class GameLoopHost final : public LoopHost {
 void Fail(const char* text) {
   platform::ShowMessageBox({"Error", text, platform::MessageIcon::Error});
 }
+
 
 }  // namespace
 

@@ -223,4 +223,33 @@ TEST(ArenaTest, PrintsThePlacesAndRefusesWhatItCannotPlay) {
   }
 }
 
+// A plug-in that crashes, hangs or holds up the match loses it, named with the call and the
+// reason, and the arena goes on with the next match and exits normally.
+TEST(ArenaTest, AFailingPlugInLosesItsMatchAndTheNextOneIsPlayed) {
+  const std::string arena = Quote(KX_ARENA) + " --data " + Quote(KX_GAME_DIR) + " --time-limit 3000 --matches 2";
+  struct Case {
+    std::string args;
+    std::string says;
+  };
+  const std::string lost = "lost by seat(s) of the failed plug-in: ";
+  const Case cases[] = {
+      {"--bot " + Quote(KX_HOSTILE_CRASHES) + " --bot " + Quote(KX_KITE_BOT),
+       lost + "bot plug-in " + KX_HOSTILE_CRASHES + " crashed in ProcessAI (SIGSEGV)\n"},
+      {"--bot " + Quote(KX_KITE_BOT) + " --bot " + Quote(KX_HOSTILE_SLEEPS) + " --call-limit 200",
+       lost + "bot plug-in " + KX_HOSTILE_SLEEPS + " did not return from ProcessAI within 200 ms\n"},
+      {"--bot " + Quote(KX_KITE_BOT) + " --bot " + Quote(KX_HOSTILE_SLOW) + " --match-limit 1",
+       lost + "the match ran past 1 s of real time; bot plug-in " + KX_HOSTILE_SLOW + " took "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const CommandRun run = RunCommand(arena + " --idle 2 " + c.args);
+    EXPECT_EQ(run.status, 0) << run.out;
+    size_t count = 0;
+    for (size_t at = run.out.find(c.says); at != std::string::npos; at = run.out.find(c.says, at + 1)) ++count;
+    EXPECT_EQ(count, 2u) << run.out;
+    EXPECT_NE(run.out.find("Match 2 (seed 2): ended by the failure of a plug-in"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("2 by a failed plug-in"), std::string::npos) << run.out;
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // plug-in built with the tests and copied into the match's working directory.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -186,6 +187,101 @@ TEST_F(BotHostTest, CallbacksCopyRecordsAndWorldInfoAtTheDocumentedOffsets) {
   world_.Frame(10);
   EXPECT_GT(state->copy_nonzero_bytes, 0);
   EXPECT_EQ(state->copy_seat_field, 3);
+}
+
+// --- Plug-ins that break the rules ------------------------------------------------------------
+
+// How many times the hostile plug-in loaded from ./name has been asked for keys.
+int HostileCalls(const std::string& name) {
+  platform::LibraryHandle library = platform::LoadLibrary("./" + name);
+  if (!library) return -1;
+  const auto* calls = static_cast<const int*>(platform::GetProcAddress(library, "HostileProcessCalls"));
+  const int n = calls ? *calls : -1;
+  platform::FreeLibrary(library);
+  return n;
+}
+
+TEST_F(BotHostTest, NamesAreReadToTheirBoundWhateverTheirEnd) {
+  struct Case {
+    const char* file;
+    std::string name;
+  };
+  const Case cases[] = {
+      // Eight letters and then memory that cannot be read: no terminator to stop at.
+      {KX_HOSTILE_UNTERMINATED_NAME, "XXXXXXXX"},
+      // 256 MB of name: the first 64 bytes are all that is read, four times.
+      {KX_HOSTILE_HUGE_NAME, std::string(64, 'N')},
+  };
+  // A file name of its own each: a library stays loaded under its name once opened.
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (const auto& entry : fs::directory_iterator(".")) {
+      if (entry.path().extension() == ".so") fs::remove(entry.path());
+    }
+    fs::copy_file(c.file, "name" + std::to_string(n++) + ".so");
+    const auto start = std::chrono::steady_clock::now();
+    world_.StartMatch(1, 1, 7);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+    ASSERT_EQ(World->BotLibraries.size(), 1u);
+    for (const std::string& name : BotNames) EXPECT_EQ(name, c.name);
+    EXPECT_TRUE(World->BotFailure.empty()) << World->BotFailure;
+  }
+}
+
+TEST_F(BotHostTest, AnExportThatIsDataIsRefusedWithALineNamingTheFile) {
+  fs::copy_file(KX_DATA_EXPORT_BOT, "data.so");
+  testing::internal::CaptureStderr();
+  world_.StartMatch(1, 1, 7);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(World->BotLibraries.empty());
+  EXPECT_EQ(World->LastSeat, 0);
+  EXPECT_NE(err.find("bot plug-in ./data.so refused: it exports ProcessAI as data, not as functions."),
+            std::string::npos)
+      << err;
+  world_.Frame(10);  // nothing of it is called
+}
+
+// Each fault is stopped at the plug-in's edge, named by file and call, and the plug-in is never
+// asked again; only one that wrote outside its record and returned can be survived.
+TEST_F(BotHostTest, AFaultyPlugInIsStoppedNamedAndNotAskedAgain) {
+  struct Case {
+    const char* file;
+    unsigned limit_ms;
+    const char* failure;
+    bool fatal;
+  };
+  const Case cases[] = {
+      {KX_HOSTILE_CRASHES, 1000, "crashed in ProcessAI (SIGSEGV)", true},
+      {KX_HOSTILE_WRITES_PAST_KEYS, 1000, "crashed in ProcessAI (SIGSEGV)", true},
+      {KX_HOSTILE_SLEEPS, 100, "did not return from ProcessAI within 100 ms", true},
+      {KX_HOSTILE_WRITES_BEFORE_KEYS, 1000, "wrote outside its 9-byte key record in ProcessAI; it is dropped", false},
+  };
+  // A file name of its own each: a library stays loaded under its name once opened.
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (const auto& entry : fs::directory_iterator(".")) {
+      if (entry.path().extension() == ".so") fs::remove(entry.path());
+    }
+    const std::string name = "hostile" + std::to_string(n++) + ".so";
+    const std::string failure = "bot plug-in ./" + name + " " + c.failure;
+    fs::copy_file(c.file, name);
+    World->BotCallLimitMs = c.limit_ms;
+    testing::internal::CaptureStderr();
+    world_.StartMatch(1, 2, 7);
+    ASSERT_EQ(World->BotLibraries.size(), 1u);
+    world_.Frame(10);
+    const int after_first_frame = HostileCalls(name);
+    ASSERT_GE(after_first_frame, 0) << "the plug-in's call counter is not exported";
+    for (int f = 0; f < 3; ++f) world_.Frame(10);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(HostileCalls(name), after_first_frame);  // two bot seats, four frames: not asked again
+    EXPECT_EQ(World->BotFailure, failure);
+    EXPECT_EQ(World->BotFailureFatal, c.fatal);
+    EXPECT_NE(err.find(failure + "."), std::string::npos) << err;
+    EXPECT_TRUE(World->BotLibraries[0]->Failed);
+  }
 }
 
 }  // namespace
