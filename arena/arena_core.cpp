@@ -186,6 +186,14 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
     }
   }
   match.wall_seconds = elapsed();
+  // The sentence names the library as it was opened: a per-seat copy goes by the file it came from.
+  for (size_t k = 0; k < files.size() && !match.failure.empty(); ++k) {
+    const std::string& named = files.size() == 1 ? options.bot_files.front() : options.bot_files[k];
+    for (size_t at = match.failure.find(files[k]); at != std::string::npos; at = match.failure.find(files[k], at)) {
+      match.failure.replace(at, files[k].size(), named);
+      at += named.size();
+    }
+  }
 
   World->RankSeats();
   for (size_t p = 0; p < watch.size(); ++p) match.place_seat[p] = RankSeat[p];
