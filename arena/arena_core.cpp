@@ -1,6 +1,8 @@
 // arena_core.cpp: see arena_core.h.
 #include "arena/arena_core.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "assets/unit3ds.h"
 #include "game/globals.h"
 #include "game/random.h"
+#include "game/sound.h"
 #include "game/world.h"
 
 namespace {
@@ -66,7 +69,16 @@ struct SeatWatch {
   double still = 0.0;  // seconds of game time
 };
 
+volatile sig_atomic_t g_stop_requested = 0;
+
 }  // namespace
+
+void StopArenaSoon() { g_stop_requested = 1; }
+
+void EndArena() {
+  delete Sound;
+  Sound = nullptr;
+}
 
 bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std::string& error) {
   match = ArenaMatch{};
@@ -132,6 +144,10 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
   const auto started = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
   while (!World->MatchStopped && (o.max_frames == 0 || match.frames < o.max_frames)) {
+    if (g_stop_requested) {
+      error = "interrupted";
+      return false;
+    }
     if (!World->BotFailure.empty()) {
       match.failure = World->BotFailure;
       for (size_t k = 0; k < World->BotLibraries.size(); ++k) {

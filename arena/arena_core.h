@@ -63,6 +63,13 @@ struct ArenaMatch {
   std::vector<int32_t> failed_seats;
 };
 
+// Asks a match in progress to stop after its current frame (PlayArenaMatch then fails with
+// "interrupted", its temporary folder removed as on every other way out). Safe in a signal handler.
+void StopArenaSoon();
+
+// Closes the sound output the matches shared and frees what it held; for the end of the program.
+void EndArena();
+
 // Plays one match from `seed` in a world of its own. False, with a reason in `error`, when the
 // world cannot be built or no bot plug-in is accepted. A plug-in that fails during the match ends
 // it, lost by that plug-in (see ArenaMatch::failure); that is still a played match.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -73,9 +74,19 @@ void PrintMatch(int index, uint32_t seed, const ArenaOptions& o, const ArenaMatc
   }
 }
 
+// Ctrl-C or a kill: the match in progress stops after its frame and unwinds, removing its
+// temporary folder; a second one ends the program at once.
+void OnStopSignal(int) {
+  StopArenaSoon();
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
   // No window, no sound: the dummy drivers stand where a display and an audio device would.
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -150,10 +161,14 @@ int main(int argc, char** argv) {
     const uint32_t match_seed = static_cast<uint32_t>(seed + n);
     std::string error;
     if (!PlayArenaMatch(o, match_seed, m, error)) {
+      std::fflush(stdout);
       std::fprintf(stderr, "kestrix-arena: %s\n", error.c_str());
-      return 1;
+      EndArena();
+      return error == "interrupted" ? 130 : 1;
     }
     PrintMatch(static_cast<int>(n + 1), match_seed, o, m);
+    // Out before anything else can end the process (a sanitizer's report at exit, a signal).
+    std::fflush(stdout);
     game_seconds += m.game_seconds;
     wall += m.wall_seconds;
     by_frags += m.frag_limit_reached ? 1 : 0;
@@ -189,6 +204,8 @@ int main(int argc, char** argv) {
   std::printf("  game time %.1f s in %.2f s real: %.0f times real time\n", game_seconds, wall,
               wall > 0 ? game_seconds / wall : 0.0);
 
+  std::fflush(stdout);
+  EndArena();
   if (!dump.empty()) {
     std::ofstream out(dump, std::ios::binary);
     for (const TPlayerRecord& r : m.records) out.write(reinterpret_cast<const char*>(&r), sizeof r);

@@ -12,6 +12,15 @@ TSound::TSound() {
   platform::AudioStart();
 }
 
+TSound::~TSound() { platform::AudioClose(); }
+
+void TSound::FreeSamples(std::span<platform::AudioSample> list) {
+  for (platform::AudioSample& sample : list) {
+    platform::AudioFreeSample(sample);
+    sample = 0;
+  }
+}
+
 int TSound::FirstFreeSlot() const {
   for (int i = 0; i < kChannelSlots; ++i) {
     if (Channels[i] == 0) return i;

@@ -36,10 +36,13 @@ class TSound {
 
   // Opens and starts the output; whether that worked is not asked, so the game plays on silently.
   TSound();
-  // The output stays open for the rest of the process: nothing is stopped or freed here.
-  ~TSound() = default;
+  // Stops everything, frees every sample and closes the output.
+  ~TSound();
   TSound(const TSound&) = delete;
   TSound& operator=(const TSound&) = delete;
+
+  // Frees every sample of `list` and sets its entries back to 0.
+  static void FreeSamples(std::span<platform::AudioSample> list);
 
   // Loads "base/sound/<name>" into the first 0 entry of `list` and returns that entry's index; a
   // file that does not load leaves the entry 0 (so the next load takes it). -1 when the list is full.

@@ -115,6 +115,12 @@ TWorld::TWorld(int32_t last_seat, int32_t last_bot) {
 }
 
 TWorld::~TWorld() {
+  // The samples this world loaded: a process that builds world after world (the arena, the tests)
+  // would otherwise keep every one of them.
+  if (Sound) {
+    TSound::FreeSamples(Sound->Samples);
+    for (auto& engine : EngineSounds) TSound::FreeSamples(engine);
+  }
   ForgetObjectLists();
   for (const SphereList& sphere : SphereLists) glDeleteLists(sphere.list, 1);
   platform::StopPeriodicTimer(FpsTimer);

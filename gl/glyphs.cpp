@@ -5,7 +5,9 @@
 #include FT_FREETYPE_H
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gl/opengl_ext.h"
@@ -34,15 +36,19 @@ char32_t CodePointOf(unsigned char code) {
 
 std::string FindFontFile(const char* face, bool bold, std::string& family) {
   std::string file;
-  if (!FcInit()) return file;
+  // A configuration of our own, dropped after the one lookup: fontconfig's default one would stay
+  // for the life of the process (FcFini, which frees it, would also pull it from under any other
+  // user in the process).
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return file;
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(config, pattern, &result);
   if (match) {
     FcChar8* path = nullptr;
     FcChar8* name = nullptr;
@@ -51,7 +57,26 @@ std::string FindFontFile(const char* face, bool bold, std::string& family) {
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
   return file;
+}
+
+// The lookup is the slow part of making a font (fontconfig reads its whole configuration), and a
+// process that builds world after world asks the same question each time: the answers are kept.
+std::string CachedFontFile(const char* face, bool bold, std::string& family) {
+  struct Answer {
+    std::string file, family;
+  };
+  static std::map<std::pair<std::string, bool>, Answer> answers;
+  const auto key = std::make_pair(std::string(face), bold);
+  auto it = answers.find(key);
+  if (it == answers.end()) {
+    Answer answer;
+    answer.file = FindFontFile(face, bold, answer.family);
+    it = answers.emplace(key, answer).first;
+  }
+  family = it->second.family;
+  return it->second.file;
 }
 
 // Turns FreeType's one-bit rows (top to bottom) into glBitmap's (bottom to top, byte-aligned).
@@ -71,7 +96,7 @@ std::vector<GLubyte> BottomUpRows(const FT_Bitmap& bitmap) {
 
 GlyphFont* CreateGlyphFont(const char* face, int pixel_height, bool bold) {
   auto* font = new GlyphFont;
-  const std::string file = FindFontFile(face, bold, font->family);
+  const std::string file = CachedFontFile(face, bold, font->family);
   if (file.empty() || FT_Init_FreeType(&font->library) != 0) {
     delete font;
     return nullptr;

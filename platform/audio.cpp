@@ -157,6 +157,20 @@ void AudioClose() {
   output = Output{};
 }
 
+void AudioFreeSample(AudioSample sample) {
+  if (!output.open || sample == 0) return;
+  const auto it = std::find_if(output.samples.begin(), output.samples.end(),
+                               [sample](const Sample& s) { return s.handle == sample; });
+  if (it == output.samples.end()) return;
+  for (size_t i = 0; i < output.voices.size(); ++i) {
+    if (output.voices[i].sample != sample) continue;
+    Mix_HaltChannel(static_cast<int>(i));
+    output.voices[i] = Voice{};
+  }
+  Mix_FreeChunk(it->chunk);
+  output.samples.erase(it);
+}
+
 AudioSample AudioLoadSample(const std::string& path, int max_playbacks) {
   if (!output.open) return 0;
   std::vector<uint8_t> bytes;

@@ -28,6 +28,9 @@ void AudioClose();
 // missing or unreadable or the output is not open.
 AudioSample AudioLoadSample(const std::string& path, int max_playbacks);
 
+// Ends the sample's playbacks and frees it; its handle reaches nothing afterwards. 0 is ignored.
+void AudioFreeSample(AudioSample sample);
+
 // Starts a playback from the beginning of the sample. `volume` 0..100, `pan` -100 (left) to 100
 // (right), both clamped; `loop` repeats it until stopped. Returns 0 when nothing plays.
 AudioChannel AudioPlaySample(AudioSample sample, int volume, int pan, bool loop);

@@ -132,25 +132,15 @@ std::string SignalName(int signal) {
 std::string ReadForeignString(const char* text, size_t max) {
   std::string out;
   if (text == nullptr || max == 0) return out;
-  // The kernel checks the memory a pipe write reads from: an unreadable page gives EFAULT where a
-  // plain read would fault. Pieces never cross a page, so each is wholly readable or not at all.
+  // The kernel checks the memory a pipe write reads from: an unreadable byte gives EFAULT where a
+  // plain read would fault. A byte at a time, so that nothing past the terminator is touched (a
+  // sanitizer would rightly call that reading past the string); names are short, and bounded.
   int pipe_ends[2];
   if (pipe2(pipe_ends, O_CLOEXEC) != 0) return out;
-  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  auto at = reinterpret_cast<uintptr_t>(text);
-  while (out.size() < max) {
-    const size_t piece = std::min<size_t>(max - out.size(), page - at % page);
-    char buffer[4096];
-    const size_t wanted = std::min(piece, sizeof buffer);
-    if (write(pipe_ends[1], reinterpret_cast<const void*>(at), wanted) != static_cast<ssize_t>(wanted)) break;
-    if (read(pipe_ends[0], buffer, wanted) != static_cast<ssize_t>(wanted)) break;
-    const void* zero = std::memchr(buffer, 0, wanted);
-    if (zero) {
-      out.append(buffer, static_cast<const char*>(zero) - buffer);
-      break;
-    }
-    out.append(buffer, wanted);
-    at += wanted;
+  for (const char* at = text; out.size() < max; ++at) {
+    char byte = 0;
+    if (write(pipe_ends[1], at, 1) != 1 || read(pipe_ends[0], &byte, 1) != 1 || byte == '\0') break;
+    out.push_back(byte);
   }
   close(pipe_ends[0]);
   close(pipe_ends[1]);

@@ -3,7 +3,9 @@
 // the aircraft records, the bonuses and the random seed must end byte for byte the same.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "arena/arena_core.h"
 #include "tests/support/files.h"
@@ -221,6 +224,38 @@ TEST(ArenaTest, PrintsThePlacesAndRefusesWhatItCannotPlay) {
     EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out;
     EXPECT_NE(run.out.find(c.says), std::string::npos) << c.args << "\n" << run.out;
   }
+}
+
+// Ctrl-C in the middle of a match: the arena stops after the frame, removes the match's temporary
+// folder and ends with the shell's code for an interrupt.
+TEST(ArenaTest, AnInterruptedArenaLeavesNoTemporaryFolderBehind) {
+  const fs::path tmp = test_files::MakeTempDir("kx_arena_tmp");
+  ASSERT_FALSE(tmp.empty());
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("TMPDIR", tmp.c_str(), 1);
+    freopen("/dev/null", "w", stdout);
+    execl(KX_ARENA, KX_ARENA, "--data", KX_GAME_DIR, "--idle", "1", "--bot", KX_KITE_BOT, "--matches", "100000",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Wait until a match is under way: its folder exists.
+  bool started = false;
+  for (int i = 0; i < 200 && !started; ++i) {
+    usleep(50000);
+    started = !fs::is_empty(tmp);
+  }
+  kill(pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(started);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(tmp)) left.push_back(entry.path().filename().string());
+  EXPECT_TRUE(left.empty()) << left.front();
+  fs::remove_all(tmp);
 }
 
 // A plug-in that crashes, hangs or holds up the match loses it, named with the call and the
