@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "game/globals.h"
@@ -92,6 +94,40 @@ BENCHMARK(BM_SimulationFrame)
     ->Args({static_cast<int>(Mix::Missiles), 105})
     ->Args({static_cast<int>(Mix::Missiles), 400})
     ->Unit(benchmark::kMicrosecond);
+
+// Resident memory of this process, from the kernel's own account.
+double ResidentMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0.0;
+}
+
+// An evening in one game session: fifty new games in the same world, each played for a few
+// seconds. Resident memory after the tenth and after the fiftieth must be the same, give or take a
+// few megabytes; the time is that of one new game and its frames.
+void BM_NewGamesInOneSession(benchmark::State& state) {
+  MatchWorld world;
+  if (!world.Open("[Settings]\r\nCollisions=1\r\nGraph=2\r\n", std::filesystem::absolute("base"), 320, 240, false)) {
+    state.SkipWithError(world.error.c_str());
+    return;
+  }
+  world.LoadTextures();
+  double after_ten = 0.0, after_fifty = 0.0;
+  for (auto _ : state) {
+    for (int game = 1; game <= 50; ++game) {
+      world.StartMatch(4, 0, static_cast<uint32_t>(game));
+      for (int frame = 0; frame < 300; ++frame) world.Frame(10, {'W', ' ', 0x26});
+      if (game == 10) after_ten = ResidentMegabytes();
+    }
+    after_fifty = ResidentMegabytes();
+  }
+  state.counters["rss_after_10_games_mb"] = after_ten;
+  state.counters["rss_after_50_games_mb"] = after_fifty;
+}
+BENCHMARK(BM_NewGamesInOneSession)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,9 +9,20 @@
 #include "assets/unit3ds.h"
 #include "platform/message_box.h"
 
+namespace {
+
+// Removed when the fuzzer ends normally; after a crash the input is kept as the artifact anyway.
+struct ScratchFile {
+  std::string path;
+  ~ScratchFile() { std::remove(path.c_str()); }
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The reader takes a file name, as the programs give it; the input goes through a file in memory.
-  static const std::string path = "/dev/shm/kx_fuzz_3ds_" + std::to_string(getpid()) + ".3ds";
+  static const ScratchFile scratch{"/dev/shm/kx_fuzz_3ds_" + std::to_string(getpid()) + ".3ds"};
+  const std::string& path = scratch.path;
   static const bool quiet = [] {
     platform::SetMessageBoxSink([](const platform::MessageBoxRequest&) {});
     return true;

@@ -13,8 +13,15 @@ for fuzzer in "$root"/build-fuzz/fuzz/fuzz_*; do
   name=$(basename "$fuzzer"); name=${name#fuzz_}
   scratch=$(mktemp -d)
   cp "$root/fuzz/corpus/$name"/* "$scratch"/ 2>/dev/null || true
-  echo "== fuzz $name for ${seconds}s"
-  if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # Inputs are held to libFuzzer's 4096 bytes but for the JPEG decoder, which has to reach the size
+  # of the shipped textures: the largest, base/textures/back3.jpg (512x512), is 31007 bytes, and
+  # the target's first byte is the alpha key.
+  case $name in
+    jpeg) max_len=32768 ;;
+    *) max_len=4096 ;;
+  esac
+  echo "== fuzz $name for ${seconds}s (inputs up to $max_len bytes)"
+  if ! "$fuzzer" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
        -artifact_prefix="$root/build-fuzz/crashes/$name-" "$scratch" >"$root/build-fuzz/$name.log" 2>&1; then
     tail -n 40 "$root/build-fuzz/$name.log"
     rm -rf "$scratch"
