@@ -22,6 +22,18 @@ void ReadValues(const platform::IniFile& file, const char* section, int part, do
 
 }  // namespace
 
+int32_t ReadBackgroundCount(const platform::IniFile& set, int32_t limit, std::string& problem) {
+  constexpr int32_t kDefault = 4;
+  problem.clear();
+  const int32_t asked = set.ReadInteger("Main", "Bg", kDefault);
+  if (asked > limit) {
+    problem = std::to_string(asked) + " sky pictures, more than " + std::to_string(limit);
+    return kDefault;
+  }
+  // A count below one would leave the sky clock nothing to cycle through.
+  return std::max(1, asked);
+}
+
 std::string DescriptionProblem(const platform::IniFile& file) {
   TModelDesc desc;
   ReadModelDescription(file, desc);

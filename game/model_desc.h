@@ -1,4 +1,5 @@
-// model_desc.h: an aircraft model's description file: propellers, flames, low-detail model, engine.
+// model_desc.h: an aircraft model's description file (propellers, flames, low-detail model, engine),
+// and the sky-picture count of textures.ini: the small files of base/ the world reads numbers from.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,11 @@ inline constexpr double kMaxFlameLength = 100.0;
 // Why a description file cannot be used as it stands ("flame 2 is 1e+09 sprites long, more than
 // 100"), or empty when it can. A refused file is read as a missing one would be.
 std::string DescriptionProblem(const platform::IniFile& file);
+
+// The number of sky pictures textures.ini asks for ([Main] "Bg", 4 by default), at least one. A
+// count above `limit` refuses the whole file: `problem` then says why and the default is taken, as
+// for a missing file.
+int32_t ReadBackgroundCount(const platform::IniFile& set, int32_t limit, std::string& problem);
 
 // Reads [Main] NUB/NUF, [BuHT] "11".."p7", [BuHTB] "1".."7" (only with propellers), [Fire] and
 // [FireB] (only with flames) into desc. A section that is not read leaves its values as they were.

@@ -146,14 +146,9 @@ void TWorld::LoadTextures() {
             20.0f + static_cast<float>(j + 1) / 2.0f * 20.0f);
   }
   const std::string set_path = platform::ResolvePath("base/textures/textures.ini");
-  platform::IniFile set = platform::IniFile::Load(set_path);
-  if (const int32_t asked = set.ReadInteger("Main", "Bg", 4); asked > kMaxBackgrounds) {
-    std::fprintf(stderr, "%s: %d sky pictures, more than %d; the file is not used.\n", set_path.c_str(), asked,
-                 kMaxBackgrounds);
-    set = platform::IniFile();
-  }
-  // A count below one would leave the sky clock nothing to cycle through.
-  BackgroundCount = std::max(1, set.ReadInteger("Main", "Bg", 4));
+  std::string problem;
+  BackgroundCount = ReadBackgroundCount(platform::IniFile::Load(set_path), kMaxBackgrounds, problem);
+  if (!problem.empty()) std::fprintf(stderr, "%s: %s; the file is not used.\n", set_path.c_str(), problem.c_str());
   Textures.resize(static_cast<size_t>(BackgroundCount) + 19, 0);
   for (int k = 0; k < BackgroundCount; ++k) {
     LoadOne("back" + std::to_string(k) + ".jpg", static_cast<size_t>(10 + k), 0,

@@ -78,4 +78,26 @@ TEST(ModelDescription, FlamesLongerThanTheLimitRefuseTheFile) {
   for (const auto& [text, problem] : cases) EXPECT_EQ(DescriptionProblem(IniFile::FromText(text)), problem) << text;
 }
 
+TEST(TextureSet, TheSkyCountIsHeldToOneAndRefusedAboveTheLimit) {
+  struct Case {
+    const char* text;
+    int32_t count;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"", 4, ""},
+      {"[Main]\nBg=2\n", 2, ""},
+      {"[main]\nbg=64\n", 64, ""},
+      {"[Main]\nBg=0\n", 1, ""},
+      {"[Main]\nBg=-7\n", 1, ""},
+      {"[Main]\nBg=65\n", 4, "65 sky pictures, more than 64"},
+      {"[Main]\nBg=1000000000\n", 4, "1000000000 sky pictures, more than 64"},
+  };
+  for (const Case& c : cases) {
+    std::string problem;
+    EXPECT_EQ(ReadBackgroundCount(IniFile::FromText(c.text), 64, problem), c.count) << c.text;
+    EXPECT_EQ(problem, c.problem) << c.text;
+  }
+}
+
 }  // namespace
