@@ -1,9 +1,6 @@
 // bot_host.cpp: opening bot plug-ins, the scan at every new match, and the host callbacks.
 #include "game/bot_host.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,43 +26,10 @@ Proc LookUp(platform::LibraryHandle library, const char* name, std::string& not_
   return reinterpret_cast<Proc>(address);
 }
 
-// The key record a plug-in writes: the last bytes of a page of its own before an unmapped one, so
-// that writing past it faults at once, with a guard area before it that is checked after the call.
-class KeyPage {
- public:
-  static constexpr size_t kGuardBytes = 64;
-  static constexpr uint8_t kGuardByte = 0xA5;
-
-  KeyPage() {
-    page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    void* memory = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) return;
-    base_ = static_cast<uint8_t*>(memory);
-    mprotect(base_ + page_, page_, PROT_NONE);
-  }
-  KeyPage(const KeyPage&) = delete;
-  KeyPage& operator=(const KeyPage&) = delete;
-
-  // Null when no page could be had; the caller then passes a record of its own.
-  TKeyRecord* Record() const { return base_ ? reinterpret_cast<TKeyRecord*>(base_ + page_ - sizeof(TKeyRecord)) : nullptr; }
-  void ArmGuard() const {
-    if (base_) std::memset(Guard(), kGuardByte, kGuardBytes);
-  }
-  bool GuardIntact() const {
-    if (!base_) return true;
-    const uint8_t* guard = Guard();
-    return std::all_of(guard, guard + kGuardBytes, [](uint8_t b) { return b == kGuardByte; });
-  }
-
- private:
-  uint8_t* Guard() const { return base_ + page_ - sizeof(TKeyRecord) - kGuardBytes; }
-  size_t page_ = 0;
-  uint8_t* base_ = nullptr;
-};
-
-KeyPage& Keys() {
-  static KeyPage page;
-  return page;
+// The key record a plug-in writes, one for the process: the first call makes it.
+platform::GuardedRecord& Keys() {
+  static platform::GuardedRecord record(sizeof(TKeyRecord));
+  return record;
 }
 
 // Runs `body` (which calls into the plug-in) under the guard and turns what happened into the
@@ -124,8 +88,8 @@ bool RegisterBot(TBot& bot, int32_t seat, unsigned limit_ms, std::string& error)
 }
 
 bool AskBotForKeys(TBot& bot, TKeyRecord& keys, unsigned limit_ms, std::string& error) {
-  const KeyPage& page = Keys();
-  TKeyRecord* record = page.Record() ? page.Record() : &keys;
+  platform::GuardedRecord& page = Keys();
+  TKeyRecord* record = page.Data() ? static_cast<TKeyRecord*>(page.Data()) : &keys;
   *record = keys;
   page.ArmGuard();
   if (!Guarded(bot, "ProcessAI", limit_ms, error, [&] { bot.ProcessAIEntry(record); })) return false;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <setjmp.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -145,6 +146,34 @@ std::string ReadForeignString(const char* text, size_t max) {
   close(pipe_ends[0]);
   close(pipe_ends[1]);
   return out;
+}
+
+namespace {
+constexpr unsigned char kGuardPattern = 0xA5;
+}
+
+GuardedRecord::GuardedRecord(size_t size) : size_(size), page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
+  if (size_ + kGuardBytes > page_) return;
+  void* memory = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return;
+  base_ = static_cast<unsigned char*>(memory);
+  mprotect(base_ + page_, page_, PROT_NONE);
+}
+
+GuardedRecord::~GuardedRecord() {
+  if (base_) munmap(base_, 2 * page_);
+}
+
+void* GuardedRecord::Data() const { return base_ ? base_ + page_ - size_ : nullptr; }
+
+void GuardedRecord::ArmGuard() {
+  if (base_) std::memset(base_ + page_ - size_ - kGuardBytes, kGuardPattern, kGuardBytes);
+}
+
+bool GuardedRecord::GuardIntact() const {
+  if (!base_) return true;
+  const unsigned char* guard = base_ + page_ - size_ - kGuardBytes;
+  return std::all_of(guard, guard + kGuardBytes, [](unsigned char b) { return b == kGuardPattern; });
 }
 
 }  // namespace platform

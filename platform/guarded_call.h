@@ -31,4 +31,27 @@ std::string SignalName(int signal);
 // stops there too.
 std::string ReadForeignString(const char* text, size_t max);
 
+// A record of `size` bytes handed to such code to write into: the last bytes of a page of its own,
+// before an unmapped page, so that writing past its end faults at once, with a guard area of
+// kGuardBytes before it whose pattern is checked after the call.
+class GuardedRecord {
+ public:
+  static constexpr size_t kGuardBytes = 64;
+
+  explicit GuardedRecord(size_t size);
+  ~GuardedRecord();
+  GuardedRecord(const GuardedRecord&) = delete;
+  GuardedRecord& operator=(const GuardedRecord&) = delete;
+
+  // Null when no page could be had (or the size is over a page less the guard).
+  void* Data() const;
+  // Lays the pattern down before a call; false afterwards when anything wrote over it.
+  void ArmGuard();
+  bool GuardIntact() const;
+
+ private:
+  size_t size_ = 0, page_ = 0;
+  unsigned char* base_ = nullptr;
+};
+
 }  // namespace platform
