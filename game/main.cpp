@@ -4,6 +4,7 @@
 #include "game/globals.h"
 #include "game/icon.h"
 #include "game/main_loop.h"
+#include "game/sound.h"
 #include "game/window_proc.h"
 #include "game/world.h"
 #include "gl/opengl_ext.h"
@@ -71,6 +72,9 @@ int main() {
 
   GameLoopHost host;
   RunMessageLoop(host);
+  // The sound output and its samples go before the platform does.
+  delete Sound;
+  Sound = nullptr;
   platform::Shutdown();
   return 0;
 }
