@@ -171,6 +171,7 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
     }
     world.Frame(o.frame_ms);
     ++match.frames;
+    if (o.on_frame) o.on_frame(match.frames);
     const double step_seconds = static_cast<double>(World->Dt) / 100.0;
     match.game_seconds += step_seconds;
     for (size_t s = 0; s < watch.size(); ++s) {

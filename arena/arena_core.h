@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct ArenaOptions {
   // plug-in to blame.
   unsigned call_limit_ms = 1000;
   double match_seconds = 300.0;
+  // When set, called after every frame with the frame's number (from 1), the world as the frame
+  // left it: for records kept frame by frame.
+  std::function<void(int64_t frame)> on_frame;
   std::FILE* events = nullptr;       // when set, every death is written here as it happens
 };
 
