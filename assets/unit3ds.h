@@ -153,7 +153,6 @@ class TChunk {
   // A zero-terminated name, cut to k3DSMaxNameLength; the terminator is consumed.
   void ReadName(std::string& s);
   void SkipRest();
-  void Consume(int32_t n) { BytesRead += n; }
   // The scene dispatcher: version, editor data, named objects and materials among the children
   // of parent (the main chunk or the editor chunk).
   void ReadSceneChunks(TChunk& parent);

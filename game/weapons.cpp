@@ -84,7 +84,6 @@ void TPlayer::FireWeapon() {
           Sound->PlayEffect(kSoundRocketLaunched, Rec.X);
           break;
         case KX_WEAPON_SWORD:
-          World->BeamSegment = -1;
           AddProjectile(KX_PROJECTILE_SWORD, 0, Rec.Angle, Rec.Color, Rec.X, Rec.Y, 0.0f);
           Sound->PlayEffect(kSoundSword, Rec.X);
           break;

@@ -97,7 +97,6 @@ class TWorld {
   uint8_t QuitChosen = 0;
   uint8_t MatchStopped = 1;
   uint8_t Suspended = 0;
-  int32_t BeamSegment = -1;
   platform::JoyPosition Joy;
   uint8_t Mode = 3;  // 0 menu, 1 game, 2 about, 3 loading
   std::string Resolution;

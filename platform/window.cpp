@@ -141,7 +141,6 @@ bool PeekEvent(Event& event) {
   return true;
 }
 
-void PostEvent(const Event& event) { Pending().push_back(event); }
 
 void PostQuit() {
   Event quit;
@@ -180,11 +179,6 @@ void PlaceTopmost(Window* window, int x, int y, int width, int height) {
   if (cx != x || cy != y) SDL_SetWindowPosition(window->sdl, x, y);
   if ((cw != width || ch != height) && width > 0 && height > 0) SDL_SetWindowSize(window->sdl, width, height);
   SDL_SetWindowAlwaysOnTop(window->sdl, SDL_TRUE);
-}
-
-void GetWindowSize(const Window* window, int& width, int& height) {
-  width = height = 0;
-  if (window) SDL_GetWindowSize(window->sdl, &width, &height);
 }
 
 }  // namespace platform

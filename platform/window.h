@@ -63,8 +63,6 @@ struct Event {
 // Takes one waiting event, oldest first, and returns false when none waits. Every call first
 // collects whatever the system has delivered, so the keyboard snapshot is current afterwards.
 bool PeekEvent(Event& event);
-// Adds an event at the end of the queue.
-void PostEvent(const Event& event);
 void PostQuit();
 
 // The cursor, in the coordinates of the window (the game window sits at the screen's origin).
@@ -81,6 +79,5 @@ void MinimizeWindow(Window* window);
 // Moves and sizes the window and keeps it above the others. Does nothing that the window already
 // is, so a size event caused by it is not followed by another.
 void PlaceTopmost(Window* window, int x, int y, int width, int height);
-void GetWindowSize(const Window* window, int& width, int& height);
 
 }  // namespace platform

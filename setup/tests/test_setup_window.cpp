@@ -211,7 +211,7 @@ class SetupWindowTest : public QObject {
     for (std::string& line : lines) {
       if (!line.empty() && line.back() == '\r') line.pop_back();  // the file's own line ends are kept
     }
-    for (const std::string line : {"FragLimit=" + frag.toStdString(), "Volume=" + std::to_string(volume),
+    for (const std::string& line : {"FragLimit=" + frag.toStdString(), "Volume=" + std::to_string(volume),
                                    "Graph=" + std::to_string(graph)}) {
       QVERIFY2(std::find(lines.begin(), lines.end(), line) != lines.end(), line.c_str());
     }
