@@ -66,7 +66,7 @@ bool MatchWorld::Open(const std::string& settings_text, const std::filesystem::p
   World->Width = width;
   World->Height = height;
   World->FitTextToScreen();
-  ResizeView(width, height);
+  ResizeView(width, height, kViewFar);
   World->Mode = 0;
   return true;
 }

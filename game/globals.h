@@ -34,6 +34,8 @@ extern int32_t BackgroundCount;                                   // sky picture
 // loaded behind the loading bar; four are shipped. A larger count is a broken or hostile file
 // (1e9 would ask for gigabytes of texture names and a billion missing-file boxes).
 inline constexpr int32_t kMaxBackgrounds = 64;
+// How far the match's view reaches: the sky lies 5 in front of the camera and the ground strip 7.
+inline constexpr double kViewFar = 100.0;
 extern uint8_t UseMouse;                                          // the mouse flies the last human seat
 extern std::array<int32_t, 4> RankSeat;                           // the places: seat of each place
 extern std::array<int32_t, 4> RankFrags;                          // and its frags

@@ -25,7 +25,7 @@ constexpr uint8_t kVirtualKeyPause = 0x13;
 void ResizeToDisplayMode() {
   // Whatever size the event reports, the view and the window follow the display mode; placing the
   // window only when it differs keeps its own size event from starting this again without end.
-  ResizeView(World->Width, World->Height);
+  ResizeView(World->Width, World->Height, kViewFar);
   platform::PlaceTopmost(MainWindow, 0, 0, World->Width, World->Height);
 }
 

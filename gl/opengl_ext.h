@@ -1,8 +1,8 @@
 // opengl_ext.h: the rendering context, the fixed render state, display modes and glyph text.
 //
-// Both programs share this unit. The settings program builds only the render-state part
-// (ApplyDefaultRenderState, ResizeView, ClearFrame, IntToText), whose view reaches farther
-// (10000 instead of 100), since its preview window and context belong to its widget toolkit.
+// Both programs share this unit. The settings program links only the render-state part
+// (kx_gl_state: ApplyDefaultRenderState, ResizeView, ClearFrame, IntToText), since its preview
+// window and context belong to its widget toolkit; each program says how far its view reaches.
 #pragma once
 
 #include <GL/gl.h>
@@ -15,16 +15,16 @@ namespace platform {
 struct Window;
 }
 
-// --- Both builds -------------------------------------------------------------------------------
+// --- Both programs: the render state (kx_gl_state) ---------------------------------------------
 
 // The state every drawing routine assumes: depth test, lighting with light 0, 2-D texturing,
 // blending and colour material on, smooth shading. The blend factors are source alpha and
 // destination alpha (not one minus source alpha); the game sets its own right afterwards.
 void ApplyDefaultRenderState();
 
-// Viewport and a 70-degree perspective for a width x height view; a height of 0 counts as 1.
-// Leaves the model-view matrix current and reset.
-void ResizeView(int32_t width, int32_t height);
+// Viewport and a 70-degree perspective for a width x height view reaching from 0.1 to
+// far_distance; a height of 0 counts as 1. Leaves the model-view matrix current and reset.
+void ResizeView(int32_t width, int32_t height, double far_distance);
 
 // Clears colour and depth and resets the current (model-view) matrix.
 void ClearFrame();
@@ -41,10 +41,7 @@ void EnterPlacement(const double* placement);
 // Decimal text of value: a leading "-" when negative, no leading zeros or blanks.
 void IntToText(int32_t value, std::string& text);
 
-// The far clipping distance of this build's view.
-float ViewFarDistance();
-
-// --- Game build only -------------------------------------------------------------------------
+// --- The game only (kx_gl) ---------------------------------------------------------------------
 
 // Makes a GL context current on the window. On failure it shows "Unable to find a suitable pixel
 // format", "Unable to set the pixel format" or "Unable to create an OpenGL rendering context"

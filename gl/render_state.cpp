@@ -6,10 +6,6 @@
 
 #include "gl/opengl_ext.h"
 
-#ifndef KX_VIEW_FAR
-#error "KX_VIEW_FAR selects the build: 100 for the game, 10000 for the settings program"
-#endif
-
 void ApplyDefaultRenderState() {
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_LIGHTING);
@@ -46,14 +42,12 @@ void EnterPlacement(const double* placement) {
   glRotated(placement[5], 0.0, 0.0, 1.0);
 }
 
-float ViewFarDistance() { return static_cast<float>(KX_VIEW_FAR); }
-
-void ResizeView(int32_t width, int32_t height) {
+void ResizeView(int32_t width, int32_t height, double far_distance) {
   if (height == 0) height = 1;
   glViewport(0, 0, width, height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPerspective(70.0, static_cast<double>(width) / static_cast<double>(height), 0.1, KX_VIEW_FAR);
+  gluPerspective(70.0, static_cast<double>(width) / static_cast<double>(height), 0.1, far_distance);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 }

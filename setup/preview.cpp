@@ -97,10 +97,10 @@ void TPreview::PlaceBeside(const QRect& ownerFrame) {
 
 void TPreview::initializeGL() {
   ApplyDefaultRenderState();
-  ResizeView(kSize, kSize);
+  ResizeView(kSize, kSize, kViewFar);
 }
 
-void TPreview::resizeGL(int width, int height) { ResizeView(width, height); }
+void TPreview::resizeGL(int width, int height) { ResizeView(width, height, kViewFar); }
 
 void TPreview::paintGL() {
   ClearFrame();

@@ -50,6 +50,8 @@ QPoint WindowPositionWithPreview(const QSize& frame, const QRect& screen, int si
 class TPreview : public QOpenGLWidget {
  public:
   static constexpr int kSize = 200;
+  // How far the preview's view reaches: farther than a match's, so no model is ever cut.
+  static constexpr double kViewFar = 10000.0;
   static constexpr int kCornerDiameter = 30;
 
   // A borderless top-level window owned by `owner`, its visible area a rounded rectangle.

@@ -27,7 +27,7 @@ class GlTest : public ::testing::Test {
   }
   void SetUp() override {
     ApplyDefaultRenderState();
-    ResizeView(context->width(), context->height());
+    ResizeView(context->width(), context->height(), 100.0);
     glClearColor(0, 0, 0, 1);
     ClearFrame();
   }
@@ -75,7 +75,7 @@ TEST_F(GlTest, ResizeViewSetsViewportAndPerspective) {
   };
   for (const Case c : {Case{640, 480, 640.0 / 480.0}, Case{800, 600, 800.0 / 600.0}, Case{300, 0, 300.0}}) {
     glMatrixMode(GL_PROJECTION);  // ResizeView must leave the model-view matrix current whatever it finds
-    ResizeView(c.width, c.height);
+    ResizeView(c.width, c.height, 100.0);
     GLint viewport[4], mode = 0;
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetIntegerv(GL_MATRIX_MODE, &mode);

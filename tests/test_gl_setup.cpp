@@ -1,4 +1,5 @@
-// test_gl_setup.cpp: the settings program's build of the render-state unit: a view that reaches 10000.
+// test_gl_setup.cpp: the render state as the settings program links it alone (kx_gl_state), with the
+// preview's far view.
 #include <GL/gl.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -7,17 +8,16 @@
 
 #include "gl/opengl_ext.h"
 
-TEST(SetupRenderState, ViewReachesFartherThanTheGame) {
+TEST(SetupRenderState, TheViewReachesAsFarAsAsked) {
   ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
   SDL_Window* window = SDL_CreateWindow("setup", 0, 0, 200, 200, SDL_WINDOW_OPENGL);
   ASSERT_NE(window, nullptr) << SDL_GetError();
   SDL_GLContext context = SDL_GL_CreateContext(window);
   ASSERT_NE(context, nullptr) << SDL_GetError();
 
-  EXPECT_FLOAT_EQ(ViewFarDistance(), 10000.0f);
   ApplyDefaultRenderState();
   EXPECT_TRUE(glIsEnabled(GL_COLOR_MATERIAL));
-  ResizeView(200, 200);
+  ResizeView(200, 200, 10000.0);
   GLdouble p[16];
   glGetDoublev(GL_PROJECTION_MATRIX, p);
   const double n = 0.1, far = 10000.0;

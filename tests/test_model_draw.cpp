@@ -35,7 +35,7 @@ class ModelDrawTest : public testing::Test {
 
   void SetUp() override {
     ApplyDefaultRenderState();
-    ResizeView(kSize, kSize);
+    ResizeView(kSize, kSize, 100.0);
     glClearColor(0, 0, 0, 0);
     ClearFrame();
     glTranslatef(0, 0, -3);

@@ -41,7 +41,7 @@ class WorldFrameTest : public ::testing::Test {
     MainWindow = platform::CreateWindow(desc);
     ASSERT_NE(MainWindow, nullptr);
     World = new TWorld(0, 0);
-    ResizeView(320, 240);  // what the window's size event does in the game
+    ResizeView(320, 240, kViewFar);  // what the window's size event does in the game
   }
   void TearDown() override {
     delete World;

@@ -18,6 +18,7 @@
 
 #include "assets/textures.h"
 #include "assets/unit3ds.h"
+#include "game/globals.h"
 #include "gl/opengl_ext.h"
 #include "platform/ini_file.h"
 #include "platform/system.h"
@@ -157,7 +158,7 @@ void DrawLikePreview(const T3DModel& model, const Description& p) {
 
 void RenderPanel(T3DModel& model, const Description& p, int column) {
   ApplyDefaultRenderState();
-  ResizeView(kPanel, kPanel);
+  ResizeView(kPanel, kPanel, kViewFar);
   const bool game = column < kGameColumns;
   if (game) {
     glClearColor(0.45f, 0.62f, 0.82f, 0.0f);
@@ -208,7 +209,7 @@ void CopyPanel(Image& sheet, int column, int row, int width = kPanel, int height
 // seat colour as a match draws it.
 void RenderMatchPanel(T3DModel& model, const Description& p, GLuint sky, uint32_t colour, float heading) {
   ApplyDefaultRenderState();
-  ResizeView(kMatchPanelWidth, kMatchPanelHeight);
+  ResizeView(kMatchPanelWidth, kMatchPanelHeight, kViewFar);
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   ClearFrame();
   glDisable(GL_LIGHTING);
@@ -284,7 +285,7 @@ bool RenderRocket(const std::filesystem::path& mesh, const std::string& review_d
   const float headings[2] = {0.0f, 35.0f};
   for (int column = 0; column < 2; ++column) {
     ApplyDefaultRenderState();
-    ResizeView(kPanel, kPanel);
+    ResizeView(kPanel, kPanel, kViewFar);
     glClearColor(0.45f, 0.62f, 0.82f, 0.0f);
     ClearFrame();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
