@@ -132,17 +132,6 @@ void TMaterialProperties::Apply() const {
   glMaterialfv(Face, Param, rgba);
 }
 
-#ifndef KX_SETUP_BUILD
-void TMaterialProperties::SetRGB(uint32_t color) { ByteColorWithAlpha(color, Color, Color.a); }
-
-void ByteColorWithAlpha(uint32_t color, TColor4& c, float alpha) {
-  const long double scale = 255.0L;
-  c.r = static_cast<float>((color & 0xFFu) / scale);
-  c.g = static_cast<float>(((color >> 8) & 0xFFu) / scale);
-  c.b = static_cast<float>(((color >> 16) & 0xFFu) / scale);
-  c.a = alpha;
-}
-#endif
 
 TMaterial::TMaterial()
     : Ambient(GL_FRONT_AND_BACK, GL_AMBIENT),
@@ -536,10 +525,3 @@ bool T3DModel::LoadFromFile(const std::string& fileName) {
   return true;
 }
 
-#ifndef KX_SETUP_BUILD
-void T3DModel::Draw() const {
-  for (const auto& object : Objects) {
-    if (object->Visible != 0) object->Draw();
-  }
-}
-#endif

@@ -1,7 +1,8 @@
 // unit3ds.h: 3DS model files read into mesh objects that own their materials, and drawn in GL.
 //
-// Both programs carry this unit. The settings program's build (KX_SETUP_BUILD) lacks
-// T3DModel::Draw, TMaterialProperties::SetRGB and ByteColorWithAlpha, which only the game uses.
+// Both programs carry this unit. T3DModel::Draw, TMaterialProperties::SetRGB and
+// ByteColorWithAlpha, which only the game uses, are defined in unit3ds_game.cpp (kx_assets_game),
+// which the settings program does not link.
 #pragma once
 
 #include <cstddef>
@@ -44,10 +45,8 @@ class TMaterialProperties {
 
   // glMaterialfv with Face, Param and Color.
   void Apply() const;
-#ifndef KX_SETUP_BUILD
   // Replaces red, green and blue with the packed colour (divided by 255) and keeps alpha.
   void SetRGB(uint32_t color);
-#endif
 };
 
 class TMaterial {
@@ -182,14 +181,10 @@ class T3DModel {
   // Releases what only a load needs: the materials, the root chunk and the file.
   void EndLoad();
   void BuildAllNormals();
-#ifndef KX_SETUP_BUILD
   // Every visible object in order.
   void Draw() const;
-#endif
 };
 
-#ifndef KX_SETUP_BUILD
 // Packed colour to floats by division by 255 (not ByteColorToRGBA's multiplication), with the
 // given alpha.
 void ByteColorWithAlpha(uint32_t color, TColor4& c, float alpha);
-#endif
