@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "game/globals.h"
-#include "game/icon.h"
+#include "assets/icon.h"
 #include "game/main_loop.h"
 #include "game/sound.h"
 #include "game/window_proc.h"

@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QString>
 
-#include "game/icon.h"
+#include "assets/icon.h"
 #include "platform/library.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"

@@ -1,4 +1,4 @@
-// icon.h: the game window's icon, the program's own picture built into it.
+// icon.h: the programs' icon (the game window's and the settings window's), a picture built in.
 #pragma once
 
 #include "platform/window.h"

@@ -1,5 +1,5 @@
 // icon.cpp: draws the window icon from a character picture, so no image file has to ship with it.
-#include "game/icon.h"
+#include "assets/icon.h"
 
 #include <array>
 #include <cstdint>
