@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 
+#include "assets/chunks_3ds.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -19,28 +20,7 @@ static_assert(GL_AMBIENT == 0x1200 && GL_DIFFUSE == 0x1201 &&
 
 namespace {
 
-enum : uint16_t {
-  kMain = 0x4D4D,
-  kVersion = 0x0002,
-  kEditor = 0x3D3D,
-  kNamedObject = 0x4000,
-  kTriangleMesh = 0x4100,
-  kVertexList = 0x4110,
-  kFaceList = 0x4120,
-  kFaceMaterialGroup = 0x4130,
-  kTexCoordList = 0x4140,
-  kMaterialEntry = 0xAFFF,
-  kMaterialName = 0xA000,
-  kAmbientColor = 0xA010,
-  kDiffuseColor = 0xA020,
-  kSpecularColor = 0xA030,
-  kShininess = 0xA040,
-  kTransparency = 0xA050,
-  kTextureMap1 = 0xA200,
-  kTextureFileName = 0xA300,
-  kColourFloats = 0x0010,
-  kLinearColourFloats = 0x0013,
-};
+using namespace chunk3ds;
 
 uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -164,15 +144,15 @@ void TMaterial::LoadFromChunk(TChunk& parent) {
         chunk.ReadRest(data);
         Name = NameFromData(data);
         break;
-      case kTextureFileName:
+      case kMapFileName:
         chunk.ReadRest(data);
         TextureFile = NameFromData(data);
         break;
-      case kAmbientColor:
-      case kDiffuseColor:
-      case kSpecularColor: {
-        TColor4& color = chunk.ID == kAmbientColor   ? Ambient.Color
-                         : chunk.ID == kDiffuseColor ? Diffuse.Color
+      case kAmbient:
+      case kDiffuse:
+      case kSpecular: {
+        TColor4& color = chunk.ID == kAmbient   ? Ambient.Color
+                         : chunk.ID == kDiffuse ? Diffuse.Color
                                                      : Specular.Color;
         ReadFirstColour(chunk, [&color](uint32_t packed) { ByteColorToRGBA(color, packed); });
         break;
@@ -189,7 +169,7 @@ void TMaterial::LoadFromChunk(TChunk& parent) {
           Diffuse.Color.a = static_cast<float>(1.0L - LoadU16(p) / 100.0L);
         });
         break;
-      case kTextureMap1:
+      case kTextureMap:
         LoadFromChunk(chunk);
         break;
       default:
@@ -222,10 +202,10 @@ void T3DObject::LoadFromChunk(TChunk& parent) {
       case kFaceList:
         ReadFaceArray(chunk);
         break;
-      case kFaceMaterialGroup:
+      case kFaceMaterial:
         ReadMaterialGroup(chunk);
         break;
-      case kTexCoordList:
+      case kTexCoords:
         ReadTexCoordArray(chunk);
         break;
       default:
@@ -453,14 +433,14 @@ void TChunk::ReadSceneChunks(TChunk& parent) {
         }
         ReadSceneChunks(chunk);
         break;
-      case kNamedObject: {
+      case kObject: {
         // Lights and cameras are named objects too; they become objects with nothing to draw.
         T3DObject* object = Model->AddObject();
         chunk.ReadName(object->Name);
         object->LoadFromChunk(chunk);
         break;
       }
-      case kMaterialEntry:
+      case kMaterial:
         Model->AddMaterial()->LoadFromChunk(chunk);
         break;
       default:

@@ -230,7 +230,7 @@ TEST(Writer3ds, DamageHelpersFindChunksAndBreakThem) {
   EXPECT_EQ(FindChunk(good, kVertexList), rows[13].offset);
   EXPECT_EQ(FindChunk(good, kFaceMaterial), rows[16].offset);
   EXPECT_EQ(FindChunk(good, kObject, 1), rows[17].offset);
-  EXPECT_EQ(FindChunk(good, kColourFloat, 1), rows[19].offset);
+  EXPECT_EQ(FindChunk(good, kColourFloats, 1), rows[19].offset);
   EXPECT_FALSE(FindChunk(good, kObject, 2).has_value());
   EXPECT_FALSE(FindChunk(good, kTexCoords).has_value());
 

@@ -31,7 +31,7 @@ Bytes ColourChunk(uint16_t id, const Colour3ds& c) {
   }
   Bytes payload;
   const Bytes b = Chunk(kColourBytes, bytes_form);
-  const Bytes f = Chunk(kColourFloat, float_form);
+  const Bytes f = Chunk(kColourFloats, float_form);
   switch (c.form) {
     case ColourForm::kBytes: PutBytes(payload, b); break;
     case ColourForm::kFloats: PutBytes(payload, f); break;
@@ -224,7 +224,7 @@ Bytes EncodeLight(const Light3ds& light) {
   for (float c : light.colour) PutF32(colour, c);
   Bytes data;
   for (float c : light.position) PutF32(data, c);
-  PutBytes(data, Chunk(kColourFloat, colour));
+  PutBytes(data, Chunk(kColourFloats, colour));
   Bytes object;
   PutName(object, light.name);
   PutBytes(object, Chunk(kLight, data));

@@ -11,40 +11,16 @@
 #include <variant>
 #include <vector>
 
+#include "assets/chunks_3ds.h"
+
 namespace tools3ds {
 
 using Bytes = std::vector<uint8_t>;
 using Vec3 = std::array<float, 3>;
 
-// Chunk identifiers this writer produces. Little-endian files; a chunk is a u16 id, a u32 length
-// that counts its own 6-byte header, then its data and child chunks.
-enum ChunkId : uint16_t {
-  kMain = 0x4D4D,
-  kVersion = 0x0002,
-  kEditor = 0x3D3D,
-  kMeshVersion = 0x3D3E,
-  kColourFloat = 0x0010,
-  kColourBytes = 0x0011,
-  kPercentInt = 0x0030,
-  kMaterial = 0xAFFF,
-  kMaterialName = 0xA000,
-  kAmbient = 0xA010,
-  kDiffuse = 0xA020,
-  kSpecular = 0xA030,
-  kShininess = 0xA040,
-  kTransparency = 0xA050,
-  kTextureMap = 0xA200,
-  kMapFileName = 0xA300,
-  kObject = 0x4000,
-  kTriangleMesh = 0x4100,
-  kVertexList = 0x4110,
-  kFaceList = 0x4120,
-  kFaceMaterial = 0x4130,
-  kTexCoords = 0x4140,
-  kLocalMatrix = 0x4160,
-  kLight = 0x4600,
-  kKeyframer = 0xB000,
-};
+// The chunk identifiers are the reader's own table.
+using ChunkId = chunk3ds::Id;
+using namespace chunk3ds;
 
 // Which colour sub-chunks a material colour holds, in file order.
 enum class ColourForm { kBytes, kFloats, kBytesThenFloats, kFloatsThenBytes };
