@@ -67,7 +67,7 @@ bool MatchWorld::Open(const std::string& settings_text, const std::filesystem::p
   World->Height = height;
   World->FitTextToScreen();
   ResizeView(width, height, kViewFar);
-  World->Mode = 0;
+  World->Mode = kModeMenu;
   return true;
 }
 

@@ -31,9 +31,9 @@ void TWorld::ProcessInput() {
   platform::ReadKeyboardSnapshot(keys);
 
   if (Pressed(keys, kVirtualKeyEscape)) {
-    if (Mode == 2) Mode = 0;
-    if (Mode == 1) {
-      Mode = 0;
+    if (Mode == kModeAbout) Mode = kModeMenu;
+    if (Mode == kModeGame) {
+      Mode = kModeMenu;
       MatchStopped = 1;
       platform::ShowCursor(true);
       Sound->Pause();

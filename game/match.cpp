@@ -99,7 +99,7 @@ void TWorld::NewMatch() {
     LastSeat = HumanCount - 1;
     Seats.resize(static_cast<size_t>(LastSeat + 1));
   }
-  Mode = 1;
+  Mode = kModeGame;
   platform::SetCursorPos(MainWindow, Width / 2, Height / 2);
   CanContinue = 1;
   MatchStopped = 0;

@@ -66,11 +66,11 @@ void CentreCursor() { platform::SetCursorPos(MainWindow, World->Width / 2, World
 
 void MenuClick() {
   TWorld& w = *World;
-  if (w.Mode == 2) {
-    w.Mode = 0;
+  if (w.Mode == kModeAbout) {
+    w.Mode = kModeMenu;
     return;
   }
-  if (w.Mode != 0) return;
+  if (w.Mode != kModeMenu) return;
   switch (w.HotItem) {
     case screens::kMenuNewGame:
       w.NewMatch();
@@ -80,7 +80,7 @@ void MenuClick() {
       if (HumanCount + BotCount > 4) BotCount = 4 - HumanCount;
       break;
     case screens::kMenuAbout:
-      w.Mode = 2;
+      w.Mode = kModeAbout;
       break;
     case screens::kMenuExit: {
       w.QuitChosen = 1;
@@ -90,7 +90,7 @@ void MenuClick() {
       break;
     }
     case screens::kMenuContinue:
-      w.Mode = 1;
+      w.Mode = kModeGame;
       CentreCursor();
       w.MatchStopped = 0;
       platform::ShowCursor(false);
@@ -112,7 +112,7 @@ void MenuClick() {
 }
 
 // The mouse flies the last human seat during play when the settings ask for it.
-bool MouseFlies() { return World && World->Mode == 1 && UseMouse; }
+bool MouseFlies() { return World && World->Mode == kModeGame && UseMouse; }
 
 }  // namespace
 
@@ -149,7 +149,7 @@ void WindowProc(const platform::Event& event) {
       if (MouseFlies()) World->XButtonHeld = 0;
       break;
     case platform::EventKind::KeyUp:
-      if (World && event.virtual_key == kVirtualKeyPause && !World->ShowPlaces && World->Mode == 1) {
+      if (World && event.virtual_key == kVirtualKeyPause && !World->ShowPlaces && World->Mode == kModeGame) {
         World->MatchStopped = World->MatchStopped ? 0 : 1;
       }
       break;

@@ -91,7 +91,7 @@ TWorld::TWorld(int32_t last_seat, int32_t last_bot) {
   gluQuadricNormals(Quadric, GLU_SMOOTH);
   CanContinue = 0;
   MatchStopped = 1;
-  Mode = 3;
+  Mode = kModeLoading;
   Clouds = TClouds();
   SetRandomSeed(SeedFromCurrentUtcTime());
   for (auto& model : AircraftModels) model = std::make_unique<T3DModel>();
@@ -160,7 +160,7 @@ void TWorld::LoadTextures() {
   }
   LoadProgress = 100.0f;
   Frame();
-  Mode = 0;
+  Mode = kModeMenu;
   platform::ShowCursor(true);
 }
 
@@ -246,7 +246,7 @@ void TWorld::SetStep(float dt) {
 void TWorld::Frame() {
   // A game that is not in front gives the display back and steps aside; the loop brings it back.
   // The loading screen keeps going, so switching away while it loads does not interrupt it.
-  if (!platform::IsForeground(MainWindow) && Mode != 3) {
+  if (!platform::IsForeground(MainWindow) && Mode != kModeLoading) {
     Suspended = 1;
     Sound->Pause();
     RestoreDisplayMode();
@@ -271,17 +271,17 @@ void TWorld::Frame() {
   }
 
   ClearFrame();
-  if (Mode == 3) {
+  if (Mode == kModeLoading) {
     DrawLoadingScreen();
     PresentFrame(MainWindow);
     return;
   }
   DrawBackground();
-  if (Mode == 1) {
+  if (Mode == kModeGame) {
     GamePass();
-  } else if (Mode == 0) {
+  } else if (Mode == kModeMenu) {
     DrawMenu();
-  } else if (Mode == 2) {
+  } else if (Mode == kModeAbout) {
     DrawAbout();
   }
   ApplyVerticalSync(VSync != 0);

@@ -26,6 +26,9 @@ struct GlyphFont;
 class T3DObject;
 struct GLUquadric;
 
+// What the world shows, held in TWorld::Mode.
+enum WorldMode : uint8_t { kModeMenu = 0, kModeGame = 1, kModeAbout = 2, kModeLoading = 3 };
+
 // One text of the HUD: where it starts in the HUD's 800 x 600 frame (at its baseline), its colour
 // and its Windows-1251 text.
 struct HudField {
@@ -98,7 +101,7 @@ class TWorld {
   uint8_t MatchStopped = 1;
   uint8_t Suspended = 0;
   platform::JoyPosition Joy;
-  uint8_t Mode = 3;  // 0 menu, 1 game, 2 about, 3 loading
+  uint8_t Mode = kModeLoading;  // a WorldMode
   std::string Resolution;
   int32_t Refresh = 0;
   int32_t Width = 0;

@@ -108,7 +108,7 @@ TEST_F(InputTest, EscLeavesTheMatchOnceAndReturnsFromTheAboutScreen) {
   EXPECT_EQ(World->MatchStopped, 1);
   world_.Frame(10, {0x1B});  // still held: the menu stays
   EXPECT_EQ(World->Mode, 0);
-  World->Mode = 2;
+  World->Mode = kModeAbout;
   world_.Frame(10, {0x1B});
   EXPECT_EQ(World->Mode, 0);
 }

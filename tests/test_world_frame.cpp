@@ -172,7 +172,7 @@ TEST_F(WorldFrameTest, OutOfTheForegroundTheWorldSuspendsAndNoTimePasses) {
   RunFrames(20, 10);
   // Test windows never have the keyboard focus, so outside the loading screen the world is
   // always in the background here.
-  World->Mode = 0;
+  World->Mode = kModeMenu;
   const uint32_t stamp = FrameStamp;
   RunFrames(1, 10);
   EXPECT_EQ(World->Suspended, 1);
@@ -183,7 +183,7 @@ TEST_F(WorldFrameTest, OutOfTheForegroundTheWorldSuspendsAndNoTimePasses) {
   ResumeWorld(*World);
   EXPECT_EQ(World->Suspended, 0);
   EXPECT_EQ(FrameStamp, now_ - StartTime);
-  World->Mode = 3;
+  World->Mode = kModeLoading;
   EXPECT_NEAR(RunFrames(1, 10), 0.5f, 0.01f);
 }
 

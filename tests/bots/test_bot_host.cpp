@@ -66,7 +66,7 @@ TEST_F(BotHostTest, ThreeBotSeatsAreAskedInTurnWithOneKeyRecordPerFrame) {
   }
 
   // On the menu no plug-in is asked.
-  World->Mode = 0;
+  World->Mode = kModeMenu;
   world_.Frame(10);
   EXPECT_EQ(state->process_calls, 3 * frames);
 }
