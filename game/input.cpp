@@ -7,13 +7,11 @@
 #include "game/sound.h"
 #include "game/world.h"
 #include "platform/keyboard.h"
+#include "platform/virtual_keys.h"
 #include "platform/window.h"
 
 namespace {
 
-constexpr uint8_t kVirtualKeyEscape = 0x1B;
-constexpr uint8_t kVirtualKeyF1 = 0x70;
-constexpr uint8_t kVirtualKeyF2 = 0x71;
 
 // Joystick Y runs 0..65535; only the ends steer, the middle is a dead band.
 constexpr uint32_t kClimbAbove = 45535;
@@ -30,7 +28,7 @@ void TWorld::ProcessInput() {
   platform::KeyboardSnapshot keys{};
   platform::ReadKeyboardSnapshot(keys);
 
-  if (Pressed(keys, kVirtualKeyEscape)) {
+  if (Pressed(keys, vk::kEscape)) {
     if (Mode == kModeAbout) Mode = kModeMenu;
     if (Mode == kModeGame) {
       Mode = kModeMenu;
@@ -41,11 +39,11 @@ void TWorld::ProcessInput() {
   }
   // 0.3 a tick, so the volume changes as fast at any frame rate.
   const float volume_step = 0.3f * static_cast<float>(Ticks);
-  if (Pressed(keys, kVirtualKeyF1)) {
+  if (Pressed(keys, vk::kF1)) {
     Sound->Volume = std::max(0.0f, Sound->Volume - volume_step);
     Sound->ApplyVolume();
   }
-  if (Pressed(keys, kVirtualKeyF2)) {
+  if (Pressed(keys, vk::kF2)) {
     Sound->Volume = std::min(100.0f, Sound->Volume + volume_step);
     Sound->ApplyVolume();
   }

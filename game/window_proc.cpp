@@ -16,11 +16,11 @@
 #include "platform/settings_table.h"
 #include "platform/system.h"
 #include "platform/text_codec.h"
+#include "platform/virtual_keys.h"
 #include "platform/window.h"
 
 namespace {
 
-constexpr uint8_t kVirtualKeyPause = 0x13;
 
 void ResizeToDisplayMode() {
   // Whatever size the event reports, the view and the window follow the display mode; placing the
@@ -149,7 +149,7 @@ void WindowProc(const platform::Event& event) {
       if (MouseFlies()) World->XButtonHeld = 0;
       break;
     case platform::EventKind::KeyUp:
-      if (World && event.virtual_key == kVirtualKeyPause && !World->ShowPlaces && World->Mode == kModeGame) {
+      if (World && event.virtual_key == vk::kPause && !World->ShowPlaces && World->Mode == kModeGame) {
         World->MatchStopped = World->MatchStopped ? 0 : 1;
       }
       break;

@@ -5,6 +5,8 @@
 
 #include <Qt>
 
+#include "platform/virtual_keys.h"
+
 namespace strkey {
 namespace {
 
@@ -75,14 +77,14 @@ struct FixedName {
   const char* name;
 };
 
-// Applied in this order over the system's names. Escape, Pause, F1 and F2 get no name, so they can
-// never be bound: the game keeps them for its menu, pause and volume.
+// Applied in this order over the system's names; then the keys the game keeps for itself lose
+// theirs, so they can never be bound.
 constexpr FixedName kFixedNames[] = {
-    {0x03, "CANCEL"}, {0x0C, "CLEAR"}, {0x1B, ""},      {0x13, ""},     {0x20, "SPACE"},
+    {0x03, "CANCEL"}, {0x0C, "CLEAR"}, {0x20, "SPACE"},
     {0x21, "PGUP"},   {0x22, "PGDN"},  {0x23, "END"},   {0x24, "HOME"}, {0x25, "LEFT"},
     {0x26, "UP"},     {0x27, "RIGHT"}, {0x28, "DOWN"},  {0x29, "SELECT"}, {0x2D, "INS"},
     {0x2E, "DEL"},    {0x5B, "LWIN"},  {0x5C, "RWIN"},  {0x5D, "APPS"}, {0x6F, "NUM /"},
-    {0x90, "NUMLOCK"}, {0x70, ""},     {0x71, ""},
+    {0x90, "NUMLOCK"},
 };
 
 // Physical keys by Linux input code, as the game's snapshot places them.
@@ -270,6 +272,7 @@ void BuildKeyNames() {
   KeyNameTable names = SystemNames();
   for (std::string& name : names) name = UpperCaseCp1251(name);
   for (const FixedName& fixed : kFixedNames) names[fixed.code] = fixed.name;
+  for (uint8_t reserved : vk::kReservedByTheGame) names[reserved].clear();
   g_names = names;
 }
 
