@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "assets/chunks_3ds.h"
+#include "assets/unit3ds_chunks.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -451,6 +452,8 @@ void TChunk::ReadSceneChunks(TChunk& parent) {
 }
 
 // --- T3DModel ----------------------------------------------------------------------------------
+
+T3DModel::T3DModel() = default;
 
 T3DModel::~T3DModel() { ClearObjects(); }
 
