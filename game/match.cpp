@@ -12,6 +12,7 @@
 #include "game/random.h"
 #include "game/sound.h"
 #include "game/world.h"
+#include "game/texture_slots.h"
 #include "platform/library.h"
 #include "platform/window.h"
 
@@ -149,11 +150,10 @@ void TWorld::PlaceBonus() {
 }
 
 void TWorld::DrawItems() {
-  const size_t first_picture = 10 + static_cast<size_t>(BackgroundCount);
   // From the end, so that removing one leaves the indices still to visit valid.
   for (int32_t i = ItemCount - 1; i >= 0; --i) {
     TItemRecord& item = Items[static_cast<size_t>(i)];
-    const size_t picture = first_picture + item.Kind;
+    const size_t picture = slots::Bonus(item.Kind, BackgroundCount);
     glBindTexture(GL_TEXTURE_2D, picture < Textures.size() ? Textures[picture] : 0);
     glColor3ub(255, 255, 255);
     glLoadIdentity();

@@ -15,22 +15,12 @@
 #include "game/player.h"
 #include "game/random.h"
 #include "game/world.h"
+#include "game/texture_slots.h"
 #include "gl/opengl_ext.h"
 
 namespace {
 
 constexpr float kPlaneDepth = -4.7f;
-
-// The misc textures of the world's set.
-enum MiscTexture : size_t {
-  kSmokePicture = 1,
-  kRingPicture = 2,
-  kFireballPicture = 3,
-  kBeamPicture = 4,
-  kSparkPicture = 5,
-  kTrailPicture = 6,
-  kGlowPicture = 7,
-};
 
 GLuint Texture(size_t index) {
   const std::vector<GLuint>& textures = World->Textures;
@@ -38,7 +28,7 @@ GLuint Texture(size_t index) {
 }
 
 void DrawMapped(const T3DObject& object) {
-  BeginEnvironmentMap(Texture(kGlowPicture));
+  BeginEnvironmentMap(Texture(slots::kGlow));
   World->DrawObject(object);
   EndEnvironmentMap();
 }
@@ -112,7 +102,7 @@ void BeginFlames() {
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  glBindTexture(GL_TEXTURE_2D, Texture(kGlowPicture));
+  glBindTexture(GL_TEXTURE_2D, Texture(slots::kGlow));
   glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
 }
 
@@ -251,7 +241,7 @@ void TPlayer::Draw() {
     glTranslatef(Rec.X, Rec.Y, kPlaneDepth);
     glRotatef(Rec.Angle, 0.0f, 0.0f, 1.0f);
     glScalef(1.95f, 0.1f, 0.0f);
-    glBindTexture(GL_TEXTURE_2D, Texture(kBeamPicture));
+    glBindTexture(GL_TEXTURE_2D, Texture(slots::kBeam));
     // The beam's picture slides along it as the charges run down.
     const int32_t weapon = Rec.Weapon >= 0 && Rec.Weapon < KX_WEAPON_COUNT ? Rec.Weapon : KX_WEAPON_GUN;
     const float a = static_cast<float>(Rec.Ammo[weapon]) / 50.0f;
@@ -296,11 +286,11 @@ bool TPlayer::DrawProjectiles() {
         glRotatef(p.Angle, 0.0f, 0.0f, 1.0f);
         if (p.Kind == 1) {
           glScalef(0.3f, 0.3f, 0.3f);
-          glBindTexture(GL_TEXTURE_2D, Texture(kSparkPicture));
+          glBindTexture(GL_TEXTURE_2D, Texture(slots::kSpark));
           ColorOf(p.Color, world.Graphics > 0 ? ByteAlpha(0.85 * p.Timer) : 255);
         } else {
           const bool trail = p.Kind == 2;
-          glBindTexture(GL_TEXTURE_2D, Texture(trail ? kTrailPicture : kSmokePicture));
+          glBindTexture(GL_TEXTURE_2D, Texture(trail ? slots::kTrail : slots::kSmoke));
           float size = 0.3f;
           if (world.Graphics > 0) {
             // Puffs grow as they fade.
@@ -321,7 +311,7 @@ bool TPlayer::DrawProjectiles() {
           const float fade = p.Lifetime <= 300.0f ? p.Lifetime / 300.0f : 1.0f;
           glDisable(GL_LIGHTING);
           glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-          glBindTexture(GL_TEXTURE_2D, Texture(kGlowPicture));
+          glBindTexture(GL_TEXTURE_2D, Texture(slots::kGlow));
           glRotatef(p.Angle, 0.0f, 0.0f, 1.0f);
           glScalef(2.0f, 2.0f, 2.0f);
           glTranslatef(-0.2f, 0.0f, 0.0f);
@@ -356,17 +346,17 @@ bool TPlayer::DrawProjectiles() {
           glPushMatrix();
           const float e = (100.0f - p.Timer) / 30.0f;
           glScalef(e, e, e);
-          glBindTexture(GL_TEXTURE_2D, Texture(kFireballPicture));
+          glBindTexture(GL_TEXTURE_2D, Texture(slots::kFireball));
           world.DrawSphere(1.0, 50, 50, true);
           glPopMatrix();
-          glBindTexture(GL_TEXTURE_2D, Texture(kRingPicture));
+          glBindTexture(GL_TEXTURE_2D, Texture(slots::kRing));
           glColor4ub(255, 255, 255, ByteAlpha(2.55 * p.Timer));
           const float ring = (100.0f - p.Timer) / 5.0f;
           glScalef(ring, ring, ring);
           glDisable(GL_CULL_FACE);
           FlameQuad(0.5f);
           glScalef(0.7f, 0.7f, 0.7f);
-          glBindTexture(GL_TEXTURE_2D, Texture(kGlowPicture));
+          glBindTexture(GL_TEXTURE_2D, Texture(slots::kGlow));
           glColor4f(1.0f, 1.0f, 0.0f, 0.01f * p.Timer);
           glBlendFunc(GL_SRC_ALPHA, GL_ONE);
           PlaneQuad(-1.0f, -1.0f, 1.0f, 1.0f);

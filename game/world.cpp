@@ -17,6 +17,7 @@
 #include "game/random.h"
 #include "game/screens.h"
 #include "game/sound.h"
+#include "game/texture_slots.h"
 #include "gl/opengl_ext.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
@@ -135,27 +136,27 @@ void TWorld::LoadOne(const std::string& file, size_t index, uint8_t alpha_thresh
 }
 
 void TWorld::LoadTextures() {
-  Textures.assign(10, 0);
+  Textures.assign(slots::kSkyFirst, 0);
   for (int i = 0; i < 8; ++i) {
     // The glow picture (misc7) keeps every pixel; the others lose their darkest ones.
-    LoadOne("misc" + std::to_string(i) + ".jpg", static_cast<size_t>(i), i == 7 ? 0 : 70,
+    LoadOne("misc" + std::to_string(i) + ".jpg", static_cast<size_t>(i), i == slots::kGlow ? 0 : 70,
             static_cast<float>(i + 1) / 8.0f * 20.0f);
   }
   for (int j = 0; j < 2; ++j) {
-    LoadOne("cloud" + std::to_string(j) + ".jpg", static_cast<size_t>(8 + j), 10,
+    LoadOne("cloud" + std::to_string(j) + ".jpg", slots::kCloudFirst + static_cast<size_t>(j), 10,
             20.0f + static_cast<float>(j + 1) / 2.0f * 20.0f);
   }
   const std::string set_path = platform::ResolvePath("base/textures/textures.ini");
   std::string problem;
   BackgroundCount = ReadBackgroundCount(platform::IniFile::Load(set_path), kMaxBackgrounds, problem);
   if (!problem.empty()) std::fprintf(stderr, "%s: %s; the file is not used.\n", set_path.c_str(), problem.c_str());
-  Textures.resize(static_cast<size_t>(BackgroundCount) + 19, 0);
+  Textures.resize(slots::Count(BackgroundCount), 0);
   for (int k = 0; k < BackgroundCount; ++k) {
-    LoadOne("back" + std::to_string(k) + ".jpg", static_cast<size_t>(10 + k), 0,
+    LoadOne("back" + std::to_string(k) + ".jpg", slots::Sky(k), 0,
             40.0f + static_cast<float>(k + 1) / static_cast<float>(BackgroundCount) * 40.0f);
   }
   for (int l = 0; l < 9; ++l) {
-    LoadOne("gift" + std::to_string(l) + ".jpg", static_cast<size_t>(10 + BackgroundCount + l), 0,
+    LoadOne("gift" + std::to_string(l) + ".jpg", slots::Bonus(l, BackgroundCount), 0,
             80.0f + static_cast<float>(l + 1) / 9.0f * 15.0f);
   }
   LoadProgress = 100.0f;
@@ -320,7 +321,8 @@ void TWorld::GamePass() {
     }
     PlaceBonus();
   }
-  const GLuint cloud_pictures[2] = {Textures.size() > 8 ? Textures[8] : 0u, Textures.size() > 9 ? Textures[9] : 0u};
+  auto picture = [this](size_t slot) { return slot < Textures.size() ? Textures[slot] : 0u; };
+  const GLuint cloud_pictures[2] = {picture(slots::kCloudFirst), picture(slots::kCloudFirst + 1)};
   Clouds.Draw(cloud_pictures);
   glEnable(GL_LIGHTING);
   DrawItems();
@@ -349,7 +351,7 @@ void TWorld::DrawBackground() const {
   const float sky_half = std::max(4.7f, ViewHalfWidthAt(5.0f));
   glTranslatef(-sky_half, 3.5f, -5.0f);
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, texture(10 + static_cast<size_t>(BackgroundIndex)));
+  glBindTexture(GL_TEXTURE_2D, texture(slots::Sky(BackgroundIndex)));
   glColor3f(1.0f, 1.0f, 1.0f);
   glDisable(GL_LIGHTING);
   // The sky pictures are opaque, so blending would only copy them at the cost of reading the whole
@@ -373,7 +375,7 @@ void TWorld::DrawBackground() const {
   glTranslatef(0.0f, -4.2f, -7.0f);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  glBindTexture(GL_TEXTURE_2D, texture(0));
+  glBindTexture(GL_TEXTURE_2D, texture(slots::kGround));
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   // Wider than a wide screen shows it, the picture keeping its 15 repeats per 14 units.
   const float ground_half = std::max(7.0f, ViewHalfWidthAt(7.0f));
@@ -392,7 +394,7 @@ void TWorld::DrawBackground() const {
 
   // Ground lights: two rows of fourteen whose brightness runs in a wave along the rows.
   glTranslatef(-5.9f, 0.0f, 0.3f);
-  glBindTexture(GL_TEXTURE_2D, texture(7));
+  glBindTexture(GL_TEXTURE_2D, texture(slots::kGlow));
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   auto light = [] {
     glBegin(GL_QUADS);
