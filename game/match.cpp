@@ -14,6 +14,7 @@
 #include "game/world.h"
 #include "game/texture_slots.h"
 #include "platform/library.h"
+#include "platform/settings_table.h"
 #include "platform/window.h"
 
 namespace {
@@ -76,7 +77,7 @@ void TWorld::NewMatch() {
   // The models are read afresh below: their objects, and so the lists made of them, go.
   ForgetObjectLists();
   for (size_t i = 0; i < AircraftModels.size(); ++i) {
-    const std::string& name = Graphics == 2 ? ModelNames[i] : PoorModelNames[i];
+    const std::string& name = Graphics == platform::kGraphFull ? ModelNames[i] : PoorModelNames[i];
     if (!AircraftModels[i]) AircraftModels[i] = std::make_unique<T3DModel>();
     AircraftModels[i]->LoadFromFile("base/mesh/" + name + ".3ds");
   }

@@ -8,6 +8,7 @@
 #include "game/globals.h"
 #include "game/sound.h"
 #include "game/world.h"
+#include "platform/settings_table.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ void TPlayer::Update() {
     Rec.Y += Rec.VY * dt;
     if (Rec.Lives < 3 && Rec.SmokeTimer <= 0) {
       AddProjectile(KX_PROJECTILE_PARTICLE, 0, Rec.Angle + 180.0f, 0, Rec.X, Rec.Y, 0.0f);
-      Rec.SmokeTimer += world.Graphics == 0 ? 100 : 5;
+      Rec.SmokeTimer += world.Graphics == platform::kGraphLow ? 100 : 5;
     }
 
     // Projectiles move in whole ticks, each followed by a hit test, so that a fast bullet cannot

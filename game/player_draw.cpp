@@ -17,6 +17,7 @@
 #include "game/world.h"
 #include "game/texture_slots.h"
 #include "gl/opengl_ext.h"
+#include "platform/settings_table.h"
 
 namespace {
 
@@ -287,12 +288,12 @@ bool TPlayer::DrawProjectiles() {
         if (p.Kind == 1) {
           glScalef(0.3f, 0.3f, 0.3f);
           glBindTexture(GL_TEXTURE_2D, Texture(slots::kSpark));
-          ColorOf(p.Color, world.Graphics > 0 ? ByteAlpha(0.85 * p.Timer) : 255);
+          ColorOf(p.Color, world.Graphics > platform::kGraphLow ? ByteAlpha(0.85 * p.Timer) : 255);
         } else {
           const bool trail = p.Kind == 2;
           glBindTexture(GL_TEXTURE_2D, Texture(trail ? slots::kTrail : slots::kSmoke));
           float size = 0.3f;
-          if (world.Graphics > 0) {
+          if (world.Graphics > platform::kGraphLow) {
             // Puffs grow as they fade.
             glColor4f(1.0f, 1.0f, 1.0f, (trail ? 0.002f : 0.001f) * p.Timer);
             size = (trail ? 30.0f : 100.0f) / p.Timer;
@@ -334,7 +335,7 @@ bool TPlayer::DrawProjectiles() {
               if (object->Visible != 0) world.DrawObject(*object);
             }
           }
-        } else if (world.Graphics == 0) {
+        } else if (world.Graphics == platform::kGraphLow) {
           // At the lowest level a blast is not shown at all; this aircraft's other projectiles and
           // its beam wait for the next frame.
           RemoveProjectile(i);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/settings_table.h"
 #include "platform/text_codec.h"
 
 namespace screens {
@@ -71,9 +72,9 @@ std::string MenuText(int32_t number, int32_t humans, int32_t bots, bool collisio
     case kMenuCollisions:
       return Cp(collisions ? "Столкновения: Да" : "Столкновения: Нет");
     case kMenuGraphics:
-      if (graphics == 0) return Cp("Графика: Слабая");
-      if (graphics == 1) return Cp("Графика: Средняя");
-      if (graphics == 2) return Cp("Графика: Полная");
+      if (graphics == platform::kGraphLow) return Cp("Графика: Слабая");
+      if (graphics == platform::kGraphMedium) return Cp("Графика: Средняя");
+      if (graphics == platform::kGraphFull) return Cp("Графика: Полная");
       return {};
     case kMenuBots:
       return Cp("Число ботов: ") + Number(bots);

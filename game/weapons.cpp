@@ -8,6 +8,7 @@
 #include "game/random.h"
 #include "game/sound.h"
 #include "game/world.h"
+#include "platform/settings_table.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void ApplyEdgeRules(TProjectile& p) {
   }
 }
 
-float TrailInterval() { return World->Graphics > 0 ? 5.0f : 20.0f; }
+float TrailInterval() { return World->Graphics > platform::kGraphLow ? 5.0f : 20.0f; }
 
 }  // namespace
 

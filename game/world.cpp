@@ -310,7 +310,7 @@ void TWorld::GamePass() {
     }
   }
   if (!MatchStopped) {
-    if (Clouds.Count < (Graphics == 0 ? 2 : 7)) Clouds.AddCloud();
+    if (Clouds.Count < (Graphics == platform::kGraphLow ? 2 : 7)) Clouds.AddCloud();
     Clouds.Move(Dt);
     if (TimeLeft > 0.0f) {
       TimeLeft -= Dt;

@@ -134,7 +134,12 @@ struct GameSettings {
 // 0, reads as 99999).
 inline constexpr int32_t kMinPlayers = 1;
 inline constexpr int32_t kMaxSeats = kSeatCount;
-inline constexpr int32_t kMaxGraph = 2;
+// The graphics levels ("Graph"): fewer clouds, flames and sprites at the low one, the low-detail
+// models below the full one.
+inline constexpr int32_t kGraphLow = 0;
+inline constexpr int32_t kGraphMedium = 1;
+inline constexpr int32_t kGraphFull = 2;
+inline constexpr int32_t kMaxGraph = kGraphFull;
 inline constexpr int32_t kMaxVolume = 100;
 void HoldToPlayableRanges(GameSettings& s);
 

@@ -190,8 +190,8 @@ void TMainForm::BuildWindow() {
   GraphFull = std::make_unique<ctl::TRadioButton>(this, "Полная", 10, 230, 70, 15);
   // A level the game does not have shows as the nearest one, the level the game plays.
   switch (std::clamp(s.ReadInteger(kSettingsSection, Key(platform::Setting::Graph), 1), 0, platform::kMaxGraph)) {
-    case 0: GraphLow->SetChecked(true); break;
-    case 2: GraphFull->SetChecked(true); break;
+    case platform::kGraphLow: GraphLow->SetChecked(true); break;
+    case platform::kGraphFull: GraphFull->SetChecked(true); break;
     default: GraphMedium->SetChecked(true); break;
   }
 
@@ -398,7 +398,9 @@ void TMainForm::SaveSettings() {
   Settings->WriteBool(kSettingsSection, Key(platform::Setting::UseMouse), UseMouseBox->Checked());
   Settings->WriteBool(kSettingsSection, Key(platform::Setting::UseJoystick), UseJoystickBox->Checked());
   Settings->WriteInteger(kSettingsSection, Key(platform::Setting::Volume), VolumeBar->Position());
-  const int graph = GraphLow->Checked() ? 0 : GraphFull->Checked() ? 2 : 1;
+  const int graph = GraphLow->Checked()    ? platform::kGraphLow
+                    : GraphFull->Checked() ? platform::kGraphFull
+                                           : platform::kGraphMedium;
   Settings->WriteInteger(kSettingsSection, Key(platform::Setting::Graph), graph);
   Settings->WriteInteger(kSettingsSection, Key(platform::Setting::TimeLimit), TimeTextValue(TimeLimitEdit->Text()));
   // A file that cannot be written has been reported; the window stays open so nothing typed is lost.
