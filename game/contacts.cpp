@@ -4,6 +4,7 @@
 
 #include "assets/unit3ds.h"
 #include "game/arith.h"
+#include "game/field.h"
 #include "game/globals.h"
 #include "game/player.h"
 #include "game/random.h"
@@ -200,23 +201,23 @@ void TWorld::UpdateContacts() {
           a.Dying = 1;
         }
       }
-      if (a.Y < -3.0f && !a.Dying) {
+      if (a.Y < field::kGroundY && !a.Dying) {
         if (LevelTouchdown(a.Angle, a.LandingTolerance)) {
           if (a.Angle > 180.0f && a.Angle < 270.0f) a.Angle = 180.0f;
           if (a.Angle > 270.0f && a.Angle < 360.0f) a.Angle = 0.0f;
-          a.Y = -3.0f;
+          a.Y = field::kGroundY;
           if (a.EngineOn) a.Landed = 1;
         } else {
           a.HitStreak -= 2;
           a.Frags -= 3;
           Sound->PlayEffect(kSoundExplosion, a.X);
           a.Dying = 1;
-          a.Y = -3.0f;
+          a.Y = field::kGroundY;
           if (!a.KeepDamage) a.Lives = 0;
           if (a.HitStreak < 0) a.HitStreak = 0;
         }
       }
-      if (a.Y > 3.5f) {
+      if (a.Y > field::kCeilingY) {
         if (!a.Dying) {
           a.HitStreak -= 2;
           a.Frags -= 3;

@@ -8,6 +8,7 @@
 #include "assets/unit3ds.h"
 #include "game/bot_host.h"
 #include "game/arith.h"
+#include "game/field.h"
 #include "game/globals.h"
 #include "game/random.h"
 #include "game/sound.h"
@@ -34,7 +35,6 @@ constexpr SeatStart kSeatStarts[4] = {
     {1, -1.5f, 0.0f, 0xFF0000},
     {-1, 1.5f, 180.0f, 0x00FFFF},
 };
-constexpr float kGroundY = -3.0f;
 
 }  // namespace
 
@@ -91,7 +91,7 @@ void TWorld::NewMatch() {
     // Seat 2 takes the middle of the field only in small matches; the count weighs bots twice.
     if (j == 2 && LastSeat + LastBot + 1 <= 2) x = 0.0f;
     Seats[static_cast<size_t>(j)] =
-        std::make_unique<TPlayer>(start.direction, x, kGroundY, start.angle, start.angle, start.color, j);
+        std::make_unique<TPlayer>(start.direction, x, field::kGroundY, start.angle, start.angle, start.color, j);
     if (j >= HumanCount) Seats[static_cast<size_t>(j)]->Rec.IsBot = 1;
   }
   if (LoadBotLibraries() == 0) {
@@ -143,7 +143,7 @@ void TWorld::PlaceBonus() {
   }
   item.Lifetime = 1000;
   item.X = static_cast<float>(Random() * 8.0 - 4.0);
-  item.Y = kGroundY;
+  item.Y = field::kGroundY;
   item.Reserved8 = 0.0f;
   item.Reserved12 = 0.0f;
   item.Spin = 0.0f;
@@ -158,7 +158,7 @@ void TWorld::DrawItems() {
     glBindTexture(GL_TEXTURE_2D, picture < Textures.size() ? Textures[picture] : 0);
     glColor3ub(255, 255, 255);
     glLoadIdentity();
-    glTranslatef(item.X, item.Y, -4.7f);
+    glTranslatef(item.X, item.Y, field::kPlaneDepth);
     glRotatef(90.0f, -1.0f, 0.0f, 0.0f);
     glRotatef(item.Spin, 0.0f, 0.0f, -1.0f);
     DrawSphere(0.2, 40, 40, true);

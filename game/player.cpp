@@ -1,4 +1,5 @@
 // player.cpp: creating an aircraft, its pitch controls, and its per-frame update.
+#include "game/field.h"
 #include "game/player.h"
 
 #include <cstddef>
@@ -189,8 +190,8 @@ void TPlayer::Update() {
 
     for (int32_t i = 0; i <= Rec.DebrisLast && i < KX_DEBRIS_CAPACITY; ++i) {
       TDebris& d = Rec.Debris[i];
-      if (d.Y < -3.0f) {
-        d.Y = -3.01f;  // it lies on the ground
+      if (d.Y < field::kGroundY) {
+        d.Y = field::kJustBelowGround;  // it lies on the ground
       } else {
         d.X += d.VX * dt;
         d.Y += d.VY * dt;
@@ -235,10 +236,10 @@ void TPlayer::Update() {
       Rec.RequestedWeapon = -2;
     }
 
-    if (Rec.X > 4.5f) Rec.X -= 9.0f;
-    if (Rec.X < -4.5f) Rec.X += 9.0f;
+    if (Rec.X > field::kWrapX) Rec.X -= 2.0f * field::kWrapX;
+    if (Rec.X < -field::kWrapX) Rec.X += 2.0f * field::kWrapX;
     // Below the ground: the next contact pass decides between a landing and a crash.
-    if (Rec.Y < -3.0f) Rec.Y = -3.01f;
+    if (Rec.Y < field::kGroundY) Rec.Y = field::kJustBelowGround;
 
     if (Rec.Sink > 0.0f) {
       Rec.Sink -= 0.0001f * dt;

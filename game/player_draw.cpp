@@ -11,6 +11,7 @@
 
 #include "assets/unit3ds.h"
 #include "game/arith.h"
+#include "game/field.h"
 #include "game/globals.h"
 #include "game/player.h"
 #include "game/random.h"
@@ -20,8 +21,6 @@
 #include "platform/settings_table.h"
 
 namespace {
-
-constexpr float kPlaneDepth = -4.7f;
 
 GLuint Texture(size_t index) {
   const std::vector<GLuint>& textures = World->Textures;
@@ -118,7 +117,7 @@ void EndFlames() {
 void DrawBrokenOff(const T3DObject& object, const TDebris& debris) {
   glPushMatrix();
   glLoadIdentity();
-  glTranslatef(debris.X, debris.Y, kPlaneDepth);
+  glTranslatef(debris.X, debris.Y, field::kPlaneDepth);
   glRotatef(debris.Spin, 0.0f, 1.0f, 0.0f);
   glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
   glScalef(1.5f, 1.5f, 1.5f);
@@ -139,10 +138,10 @@ void TPlayer::Draw() {
   // and a falling wreck spins.
   glLoadIdentity();
   glBindTexture(GL_TEXTURE_2D, 0);
-  glTranslatef(Rec.X, Rec.Y, kPlaneDepth);
+  glTranslatef(Rec.X, Rec.Y, field::kPlaneDepth);
   glRotatef(Rec.Angle, 0.0f, 0.0f, 1.0f);
   glRotatef(Rec.Angle, 1.0f, 0.0f, 0.0f);
-  if (Rec.Dead && Rec.Y > -3.0f) Rec.DeathSpin = static_cast<float>(Rec.DeathTimer);
+  if (Rec.Dead && Rec.Y > field::kGroundY) Rec.DeathSpin = static_cast<float>(Rec.DeathTimer);
   glRotatef(2.0f * Rec.DeathSpin, 0.0f, 1.0f, 0.0f);
   glRotatef(90.0f, -1.0f, 0.0f, 0.0f);
   glScalef(1.5f, 1.5f, 1.5f);
@@ -239,7 +238,7 @@ void TPlayer::Draw() {
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glLoadIdentity();
-    glTranslatef(Rec.X, Rec.Y, kPlaneDepth);
+    glTranslatef(Rec.X, Rec.Y, field::kPlaneDepth);
     glRotatef(Rec.Angle, 0.0f, 0.0f, 1.0f);
     glScalef(1.95f, 0.1f, 0.0f);
     glBindTexture(GL_TEXTURE_2D, Texture(slots::kBeam));
@@ -270,7 +269,7 @@ bool TPlayer::DrawProjectiles() {
   for (int32_t i = 0; i < Rec.ProjectileCount; ++i) {
     TProjectile& p = Rec.Projectiles[i];
     glLoadIdentity();
-    glTranslatef(p.X, p.Y, kPlaneDepth);
+    glTranslatef(p.X, p.Y, field::kPlaneDepth);
     switch (p.Type) {
       case KX_PROJECTILE_BULLET:
         glDisable(GL_LIGHTING);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/arith.h"
+#include "game/field.h"
 #include "game/globals.h"
 #include "game/player.h"
 #include "game/random.h"
@@ -47,8 +48,8 @@ void ApplyEdgeRules(TProjectile& p) {
   } else if (p.X > 5.0f) {
     p.X = -5.0f;
   }
-  if (p.Y < -3.0f) {
-    p.Y = -3.0f;
+  if (p.Y < field::kGroundY) {
+    p.Y = field::kGroundY;
     p.Angle = 360.0f - p.Angle;
   } else if (p.Y > 3.0f) {
     p.Y = 3.0f;

@@ -17,6 +17,19 @@
 #define SLOW 6
 #define WRITES_PAST_KEYS 7
 
+#if HOSTILE_KIND == HUGE_NAME
+/* Built when the library is loaded, not in GetBotInfo: filling 256 MB can take longer than the
+ * host allows one call on a busy machine, and the test is about the host's reading, not this. */
+static char *huge_name = NULL;
+__attribute__((constructor)) static void BuildHugeName(void) {
+  const size_t size = (size_t)256 << 20;
+  huge_name = malloc(size + 1);
+  if (!huge_name) return;
+  memset(huge_name, 'N', size);
+  huge_name[size] = '\0';
+}
+#endif
+
 const char *KX_BOT_CALL GetBotInfo(void) {
 #if HOSTILE_KIND == UNTERMINATED_NAME
   /* Eight letters at the very end of a page, with nothing readable after them. */
@@ -31,15 +44,7 @@ const char *KX_BOT_CALL GetBotInfo(void) {
   }
   return name;
 #elif HOSTILE_KIND == HUGE_NAME
-  static char *name = NULL;
-  if (!name) {
-    const size_t size = (size_t)256 << 20;
-    name = malloc(size + 1);
-    if (!name) return "malloc failed";
-    memset(name, 'N', size);
-    name[size] = '\0';
-  }
-  return name;
+  return huge_name ? huge_name : "malloc failed";
 #else
   return "Hostile";
 #endif
