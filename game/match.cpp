@@ -154,8 +154,7 @@ void TWorld::DrawItems() {
   // From the end, so that removing one leaves the indices still to visit valid.
   for (int32_t i = ItemCount - 1; i >= 0; --i) {
     TItemRecord& item = Items[static_cast<size_t>(i)];
-    const size_t picture = slots::Bonus(item.Kind, BackgroundCount);
-    glBindTexture(GL_TEXTURE_2D, picture < Textures.size() ? Textures[picture] : 0);
+    glBindTexture(GL_TEXTURE_2D, TextureAt(slots::Bonus(item.Kind, BackgroundCount)));
     glColor3ub(255, 255, 255);
     glLoadIdentity();
     glTranslatef(item.X, item.Y, field::kPlaneDepth);

@@ -22,13 +22,8 @@
 
 namespace {
 
-GLuint Texture(size_t index) {
-  const std::vector<GLuint>& textures = World->Textures;
-  return index < textures.size() ? textures[index] : 0;
-}
-
 void DrawMapped(const T3DObject& object) {
-  BeginEnvironmentMap(Texture(slots::kGlow));
+  BeginEnvironmentMap(World->TextureAt(slots::kGlow));
   World->DrawObject(object);
   EndEnvironmentMap();
 }
@@ -102,7 +97,7 @@ void BeginFlames() {
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  glBindTexture(GL_TEXTURE_2D, Texture(slots::kGlow));
+  glBindTexture(GL_TEXTURE_2D, World->TextureAt(slots::kGlow));
   glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
 }
 
@@ -241,7 +236,7 @@ void TPlayer::Draw() {
     glTranslatef(Rec.X, Rec.Y, field::kPlaneDepth);
     glRotatef(Rec.Angle, 0.0f, 0.0f, 1.0f);
     glScalef(1.95f, 0.1f, 0.0f);
-    glBindTexture(GL_TEXTURE_2D, Texture(slots::kBeam));
+    glBindTexture(GL_TEXTURE_2D, World->TextureAt(slots::kBeam));
     // The beam's picture slides along it as the charges run down.
     const int32_t weapon = Rec.Weapon >= 0 && Rec.Weapon < KX_WEAPON_COUNT ? Rec.Weapon : KX_WEAPON_GUN;
     const float a = static_cast<float>(Rec.Ammo[weapon]) / 50.0f;
@@ -286,11 +281,11 @@ bool TPlayer::DrawProjectiles() {
         glRotatef(p.Angle, 0.0f, 0.0f, 1.0f);
         if (p.Kind == 1) {
           glScalef(0.3f, 0.3f, 0.3f);
-          glBindTexture(GL_TEXTURE_2D, Texture(slots::kSpark));
+          glBindTexture(GL_TEXTURE_2D, World->TextureAt(slots::kSpark));
           ColorOf(p.Color, world.Graphics > platform::kGraphLow ? ByteAlpha(0.85 * p.Timer) : 255);
         } else {
           const bool trail = p.Kind == 2;
-          glBindTexture(GL_TEXTURE_2D, Texture(trail ? slots::kTrail : slots::kSmoke));
+          glBindTexture(GL_TEXTURE_2D, World->TextureAt(trail ? slots::kTrail : slots::kSmoke));
           float size = 0.3f;
           if (world.Graphics > platform::kGraphLow) {
             // Puffs grow as they fade.
@@ -311,7 +306,7 @@ bool TPlayer::DrawProjectiles() {
           const float fade = p.Lifetime <= 300.0f ? p.Lifetime / 300.0f : 1.0f;
           glDisable(GL_LIGHTING);
           glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-          glBindTexture(GL_TEXTURE_2D, Texture(slots::kGlow));
+          glBindTexture(GL_TEXTURE_2D, World->TextureAt(slots::kGlow));
           glRotatef(p.Angle, 0.0f, 0.0f, 1.0f);
           glScalef(2.0f, 2.0f, 2.0f);
           glTranslatef(-0.2f, 0.0f, 0.0f);
@@ -346,17 +341,17 @@ bool TPlayer::DrawProjectiles() {
           glPushMatrix();
           const float e = (100.0f - p.Timer) / 30.0f;
           glScalef(e, e, e);
-          glBindTexture(GL_TEXTURE_2D, Texture(slots::kFireball));
+          glBindTexture(GL_TEXTURE_2D, World->TextureAt(slots::kFireball));
           world.DrawSphere(1.0, 50, 50, true);
           glPopMatrix();
-          glBindTexture(GL_TEXTURE_2D, Texture(slots::kRing));
+          glBindTexture(GL_TEXTURE_2D, World->TextureAt(slots::kRing));
           glColor4ub(255, 255, 255, ByteAlpha(2.55 * p.Timer));
           const float ring = (100.0f - p.Timer) / 5.0f;
           glScalef(ring, ring, ring);
           glDisable(GL_CULL_FACE);
           FlameQuad(0.5f);
           glScalef(0.7f, 0.7f, 0.7f);
-          glBindTexture(GL_TEXTURE_2D, Texture(slots::kGlow));
+          glBindTexture(GL_TEXTURE_2D, World->TextureAt(slots::kGlow));
           glColor4f(1.0f, 1.0f, 0.0f, 0.01f * p.Timer);
           glBlendFunc(GL_SRC_ALPHA, GL_ONE);
           PlaneQuad(-1.0f, -1.0f, 1.0f, 1.0f);

@@ -321,8 +321,7 @@ void TWorld::GamePass() {
     }
     PlaceBonus();
   }
-  auto picture = [this](size_t slot) { return slot < Textures.size() ? Textures[slot] : 0u; };
-  const GLuint cloud_pictures[2] = {picture(slots::kCloudFirst), picture(slots::kCloudFirst + 1)};
+  const GLuint cloud_pictures[2] = {TextureAt(slots::kCloudFirst), TextureAt(slots::kCloudFirst + 1)};
   Clouds.Draw(cloud_pictures);
   glEnable(GL_LIGHTING);
   DrawItems();
@@ -345,13 +344,12 @@ float TWorld::ViewHalfWidthAt(float depth) const {
 }
 
 void TWorld::DrawBackground() const {
-  auto texture = [this](size_t index) { return index < Textures.size() ? Textures[index] : 0u; };
   // Sky: one picture behind the whole plane. It was made for 4:3 and ends at the sides of a wider
   // screen, so there it stretches to the screen's width.
   const float sky_half = std::max(4.7f, ViewHalfWidthAt(5.0f));
   glTranslatef(-sky_half, 3.5f, -5.0f);
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, texture(slots::Sky(BackgroundIndex)));
+  glBindTexture(GL_TEXTURE_2D, TextureAt(slots::Sky(BackgroundIndex)));
   glColor3f(1.0f, 1.0f, 1.0f);
   glDisable(GL_LIGHTING);
   // The sky pictures are opaque, so blending would only copy them at the cost of reading the whole
@@ -375,7 +373,7 @@ void TWorld::DrawBackground() const {
   glTranslatef(0.0f, -4.2f, -7.0f);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  glBindTexture(GL_TEXTURE_2D, texture(slots::kGround));
+  glBindTexture(GL_TEXTURE_2D, TextureAt(slots::kGround));
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   // Wider than a wide screen shows it, the picture keeping its 15 repeats per 14 units.
   const float ground_half = std::max(7.0f, ViewHalfWidthAt(7.0f));
@@ -394,7 +392,7 @@ void TWorld::DrawBackground() const {
 
   // Ground lights: two rows of fourteen whose brightness runs in a wave along the rows.
   glTranslatef(-5.9f, 0.0f, 0.3f);
-  glBindTexture(GL_TEXTURE_2D, texture(slots::kGlow));
+  glBindTexture(GL_TEXTURE_2D, TextureAt(slots::kGlow));
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   auto light = [] {
     glBegin(GL_QUADS);

@@ -92,6 +92,8 @@ class TWorld {
   int32_t LastSeat = 0;
   int32_t LastBot = 0;
   std::vector<GLuint> Textures;
+  // The picture in a slot (see texture_slots.h), or none while the set is not loaded that far.
+  GLuint TextureAt(size_t slot) const { return slot < Textures.size() ? Textures[slot] : 0u; }
   float Dt = 0.0f;
   // Whole ticks of game time that passed with this frame. Clocks that count whole ticks advance by
   // this rather than by a rounded Dt, which would stop them above 200 frames a second and run

@@ -13,6 +13,7 @@
 #     appears, and ends with exit code 0 once the box is answered.
 set -euo pipefail
 program=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -22,16 +23,9 @@ ln -s "$(dirname "$program")/base" "$work/base"
 cd "$work"
 printf '[Settings]\r\nPlayer1=Nobody\r\nCollisions=1\r\n' >kestrix.ini
 
+source "$here/start_setup.sh"
 start() {
-  ./kestrix_setup 2>"$work/stderr" &
-  pid=$!
-  win=
-  for _ in $(seq 100); do
-    win=$(xdotool search --name '^Configurer by Quillbyte&Tessaloom$' 2>/dev/null | head -n 1) && [ -n "$win" ] && break
-    kill -0 $pid 2>/dev/null || fail "the program ended by itself: $(cat "$work/stderr")"
-    sleep 0.1
-  done
-  [ -n "$win" ] || fail "no settings window"
+  start_setup
   sleep 0.5
 }
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1; sleep 0.2; }

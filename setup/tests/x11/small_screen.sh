@@ -5,20 +5,15 @@
 # model turns.
 set -euo pipefail
 program=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d); trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 cp "$program" "$work/"
 ln -s "$(dirname "$program")/base" "$work/base"
 cd "$work"
-./kestrix_setup 2>"$work/stderr" &
-pid=$!
-win=
-for _ in $(seq 100); do
-  win=$(xdotool search --name '^Configurer by Quillbyte&Tessaloom$' 2>/dev/null | head -n 1) && [ -n "$win" ] && break
-  kill -0 $pid 2>/dev/null || fail "the program ended by itself: $(cat "$work/stderr")"
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no settings window"
+source "$here/start_setup.sh"
+pid=
+start_setup
 sleep 1
 # x y width height of a window, from the root window's tree (the preview has no name of its own).
 geometry() { xwininfo -root -tree | awk -v pat="$1" '$0 ~ pat { split($(NF-1), g, /[x+]/); print g[3], g[4], g[1], g[2]; exit }'; }
