@@ -104,28 +104,25 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
   }
   std::vector<std::string> files;
   if (!PlugInFiles(options, world.directory(), files, error)) return false;
-  if (!RocketModel) {
-    RocketModel = std::make_unique<T3DModel>();
-    RocketModel->LoadFromFile("base/mesh/rocket.3ds");
-  }
+  World->LoadRocket();
 
   HumanCount = o.idle_seats;
   BotCount = static_cast<int32_t>(o.bot_files.size());
-  World->BotLibraryFiles = files;
-  World->BotCallLimitMs = o.call_limit_ms;
+  World->Bots.Files = files;
+  World->Bots.CallLimitMs = o.call_limit_ms;
   World->NewMatch();
-  for (const auto& bot : World->BotLibraries) libraries.handles.push_back(bot->LibraryHandle);
-  if (World->BotLibraries.size() != files.size() || BotCount == 0) {
+  for (const auto& bot : World->Bots.Libraries) libraries.handles.push_back(bot->LibraryHandle);
+  if (World->Bots.Libraries.size() != files.size() || BotCount == 0) {
     error = "a plug-in was not accepted (it must export GetBotInfo, RegisterDLL and ProcessAI as functions)";
     return false;
   }
-  World->EachSeatOwnLibrary = files.size() > 1;
+  World->Bots.EachSeatOwnLibrary = files.size() > 1;
   SetRandomSeed(seed);
 
-  std::vector<SeatWatch> watch(static_cast<size_t>(World->LastSeat + 1));
+  std::vector<SeatWatch> watch(static_cast<size_t>(World->Match.LastSeat + 1));
   match.seats.resize(watch.size());
   for (size_t s = 0; s < watch.size(); ++s) {
-    const TPlayerRecord& r = World->Seats[s]->Rec;
+    const TPlayerRecord& r = World->Match.Seats[s]->Rec;
     watch[s] = {r.X, r.Y, r.Frags, r.Dead, 0.0};
     ArenaSeat& seat = match.seats[s];
     seat.seat = static_cast<int32_t>(s);
@@ -143,24 +140,24 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
   };
   const auto started = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
-  while (!World->MatchStopped && (o.max_frames == 0 || match.frames < o.max_frames)) {
+  while (!World->Match.MatchStopped && (o.max_frames == 0 || match.frames < o.max_frames)) {
     if (g_stop_requested) {
       error = "interrupted";
       return false;
     }
-    if (!World->BotFailure.empty()) {
-      match.failure = World->BotFailure;
-      for (size_t k = 0; k < World->BotLibraries.size(); ++k) {
-        if (World->BotLibraries[k]->Failed) match.failed_seats = seats_of(k);
+    if (!World->Bots.Failure.empty()) {
+      match.failure = World->Bots.Failure;
+      for (size_t k = 0; k < World->Bots.Libraries.size(); ++k) {
+        if (World->Bots.Libraries[k]->Failed) match.failed_seats = seats_of(k);
       }
       break;
     }
     if (o.match_seconds > 0 && elapsed() > o.match_seconds) {
       size_t slowest = 0;
-      for (size_t k = 1; k < World->BotLibraries.size(); ++k) {
-        if (World->BotLibraries[k]->CallSeconds > World->BotLibraries[slowest]->CallSeconds) slowest = k;
+      for (size_t k = 1; k < World->Bots.Libraries.size(); ++k) {
+        if (World->Bots.Libraries[k]->CallSeconds > World->Bots.Libraries[slowest]->CallSeconds) slowest = k;
       }
-      const TBot& bot = *World->BotLibraries[slowest];
+      const TBot& bot = *World->Bots.Libraries[slowest];
       std::ostringstream why;
       why.precision(3);
       why << "the match ran past " << o.match_seconds << " s of real time; bot plug-in " << bot.File << " took "
@@ -172,10 +169,10 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
     world.Frame(o.frame_ms);
     ++match.frames;
     if (o.on_frame) o.on_frame(match.frames);
-    const double step_seconds = static_cast<double>(World->Dt) / 100.0;
+    const double step_seconds = static_cast<double>(World->Match.Dt) / 100.0;
     match.game_seconds += step_seconds;
     for (size_t s = 0; s < watch.size(); ++s) {
-      const TPlayerRecord& r = World->Seats[s]->Rec;
+      const TPlayerRecord& r = World->Match.Seats[s]->Rec;
       SeatWatch& w = watch[s];
       ArenaSeat& seat = match.seats[s];
       if (r.Dead && !w.dead) {
@@ -212,8 +209,8 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
     }
   }
 
-  World->RankSeats();
-  for (size_t p = 0; p < watch.size(); ++p) match.place_seat[p] = RankSeat[p];
+  World->Match.RankSeats();
+  for (size_t p = 0; p < watch.size(); ++p) match.place_seat[p] = World->Match.RankSeat[p];
   // A plug-in that failed loses: its seats go to the last places, the others keep their order.
   std::stable_partition(match.place_seat.begin(), match.place_seat.begin() + static_cast<long>(watch.size()),
                         [&](int32_t seat) {
@@ -221,14 +218,14 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
                                  match.failed_seats.end();
                         });
   for (size_t s = 0; s < watch.size(); ++s) {
-    match.seats[s].frags = World->Seats[s]->Rec.Frags;
-    match.records.push_back(World->Seats[s]->Rec);
+    match.seats[s].frags = World->Match.Seats[s]->Rec.Frags;
+    match.records.push_back(World->Match.Seats[s]->Rec);
   }
   int32_t best = 0;
   for (const ArenaSeat& seat : match.seats) best = std::max(best, seat.frags);
-  match.frag_limit_reached = World->MatchStopped && best >= World->MatchFragLimit;
-  match.time_ran_out = World->MatchStopped && !match.frag_limit_reached && World->TimeLeft <= 0.0f;
-  match.items.assign(World->Items.begin(), World->Items.begin() + World->ItemCount);
+  match.frag_limit_reached = World->Match.MatchStopped && best >= World->Match.MatchFragLimit;
+  match.time_ran_out = World->Match.MatchStopped && !match.frag_limit_reached && World->Match.TimeLeft <= 0.0f;
+  match.items.assign(World->Match.Items.begin(), World->Match.Items.begin() + World->Match.ItemCount);
   match.seed_after = RandomSeed();
   return true;
 }

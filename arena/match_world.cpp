@@ -88,8 +88,7 @@ MatchWorld::~MatchWorld() {
 }
 
 void MatchWorld::LoadTextures() {
-  RocketModel = std::make_unique<T3DModel>();
-  RocketModel->LoadFromFile("base/mesh/rocket.3ds");
+  World->LoadRocket();
   World->LoadTextures();
 }
 

@@ -60,28 +60,28 @@ void BM_SimulationFrame(benchmark::State& state) {
   world.StartMatch(4, 0, 1234);
   const Mix mix = static_cast<Mix>(state.range(0));
   const float dt = static_cast<float>(state.range(1)) / 100.0f;
-  for (int s = 0; s <= World->LastSeat; ++s) FillSeat(*World->Seats[static_cast<size_t>(s)], s, mix);
+  for (int s = 0; s <= World->Match.LastSeat; ++s) FillSeat(*World->Match.Seats[static_cast<size_t>(s)], s, mix);
   g_start.clear();
-  for (const auto& seat : World->Seats) g_start.push_back(seat->Rec);
+  for (const auto& seat : World->Match.Seats) g_start.push_back(seat->Rec);
   const uint32_t seed = RandomSeed();
 
   int32_t projectiles = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    for (size_t s = 0; s < g_start.size(); ++s) World->Seats[s]->Rec = g_start[s];
+    for (size_t s = 0; s < g_start.size(); ++s) World->Match.Seats[s]->Rec = g_start[s];
     SetRandomSeed(seed);
-    World->SetStep(dt);
+    World->Match.SetStep(dt);
     state.ResumeTiming();
-    for (auto& seat : World->Seats) seat->Update();
-    World->Clouds.Move(dt);
-    World->PlaceBonus();
+    for (auto& seat : World->Match.Seats) seat->Update();
+    World->Match.Clouds.Move(dt);
+    World->Match.PlaceBonus();
     benchmark::ClobberMemory();
   }
-  for (const auto& seat : World->Seats) projectiles += seat->Rec.ProjectileCount;
+  for (const auto& seat : World->Match.Seats) projectiles += seat->Rec.ProjectileCount;
   // The lists must still be full after a frame, or the case measured was not the worst one.
   state.counters["projectiles_after_frame"] = projectiles;
   state.counters["dead_after_frame"] = 0;
-  for (const auto& seat : World->Seats) state.counters["dead_after_frame"] += seat->Rec.Dead;
+  for (const auto& seat : World->Match.Seats) state.counters["dead_after_frame"] += seat->Rec.Dead;
 }
 
 BENCHMARK(BM_SimulationFrame)

@@ -25,14 +25,14 @@ void BM_MatchFrame(benchmark::State& state) {
     return;
   }
   world.LoadTextures();
-  World->Graphics = static_cast<int32_t>(state.range(0));
+  World->Match.Graphics = static_cast<int32_t>(state.range(0));
   world.StartMatch(4, 0, 7);
   if (state.range(1) == 0) {
     match_scenes::Ordinary();
   } else {
     match_scenes::Busy();
   }
-  World->MatchStopped = 1;
+  World->Match.MatchStopped = 1;
   for (auto _ : state) {
     world.Frame(10);
     glFinish();  // the frame is only drawn when the renderer has finished it

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/globals.h"
-#include "game/world.h"
+#include "game/match.h"
 #include "platform/guarded_call.h"
 
 namespace {
+
+const TMatch* g_match = nullptr;
+TBotTable* g_bots = nullptr;
 
 // Where CopyPlayerRecord works when no library is in the list, so a stray call still sees zeros
 // instead of reaching into nothing.
@@ -103,12 +105,16 @@ bool AskBotForKeys(TBot& bot, TKeyRecord& keys, unsigned limit_ms, std::string& 
   return true;
 }
 
+void ConnectPlugIns(const TMatch* match, TBotTable* bots) {
+  g_match = match;
+  g_bots = bots;
+}
+
 void KX_BOT_CALL CopyPlayerRecord(TPlayerRecord* buffer, int32_t seat) {
-  TPlayerRecord& scratch =
-      World && !World->BotLibraries.empty() ? World->BotLibraries.front()->Scratch : g_spare_scratch;
+  TPlayerRecord& scratch = g_bots && !g_bots->Libraries.empty() ? g_bots->Libraries.front()->Scratch : g_spare_scratch;
   const TPlayer* player = nullptr;
-  if (World && seat >= 0 && seat <= World->LastSeat && static_cast<size_t>(seat) < World->Seats.size()) {
-    player = World->Seats[static_cast<size_t>(seat)].get();
+  if (g_match && seat >= 0 && seat <= g_match->LastSeat && static_cast<size_t>(seat) < g_match->Seats.size()) {
+    player = g_match->Seats[static_cast<size_t>(seat)].get();
   }
   if (player) {
     std::memcpy(&scratch, &player->Rec, sizeof scratch);
@@ -119,37 +125,37 @@ void KX_BOT_CALL CopyPlayerRecord(TPlayerRecord* buffer, int32_t seat) {
 }
 
 void KX_BOT_CALL GetWorldInfo(TWorldInfo* buffer) {
-  if (!buffer || !World) return;
-  const TWorld& w = *World;
+  if (!buffer || !g_match) return;
+  const TMatch& m = *g_match;
   // Member by member, so the three bytes after Collisions are never written.
-  buffer->LastSeat = w.LastSeat;
-  buffer->LastBot = w.LastBot;
-  buffer->Collisions = w.Collisions;
-  static_assert(sizeof buffer->Items == sizeof w.Items);
-  std::memcpy(buffer->Items, w.Items.data(), sizeof buffer->Items);
-  buffer->ItemCount = w.ItemCount;
-  buffer->TimeLeft = w.TimeLeft;
-  buffer->MatchFragLimit = w.MatchFragLimit;
+  buffer->LastSeat = m.LastSeat;
+  buffer->LastBot = m.LastBot;
+  buffer->Collisions = m.Collisions;
+  static_assert(sizeof buffer->Items == sizeof m.Items);
+  std::memcpy(buffer->Items, m.Items.data(), sizeof buffer->Items);
+  buffer->ItemCount = m.ItemCount;
+  buffer->TimeLeft = m.TimeLeft;
+  buffer->MatchFragLimit = m.MatchFragLimit;
 }
 
 void KX_BOT_CALL AskPlugInForKeys(TKeyRecord* keys) {
-  if (!World || World->BotLibraries.empty() || !keys) return;
-  TWorld& w = *World;
-  const size_t k = w.EachSeatOwnLibrary ? w.NextBotLibrary++ % w.BotLibraries.size() : 0;
-  TBot& bot = *w.BotLibraries[k];
+  if (!g_bots || g_bots->Libraries.empty() || !keys) return;
+  TBotTable& bots = *g_bots;
+  const size_t k = bots.EachSeatOwnLibrary ? bots.Next++ % bots.Libraries.size() : 0;
+  TBot& bot = *bots.Libraries[k];
   const bool failed_before = bot.Failed;
   std::string error;
-  if (AskBotForKeys(bot, *keys, w.BotCallLimitMs, error) || failed_before) return;
+  if (AskBotForKeys(bot, *keys, bots.CallLimitMs, error) || failed_before) return;
   // A plug-in that returned but wrote outside its record is only dropped; a crash or a hang is not
   // survivable for the code that was running.
-  w.NoteBotFailure(error, error.find(" crashed in ") != std::string::npos ||
+  bots.NoteFailure(error, error.find(" crashed in ") != std::string::npos ||
                               error.find(" did not return ") != std::string::npos);
 }
 
-void TWorld::NoteBotFailure(const std::string& sentence, bool fatal) {
+void TBotTable::NoteFailure(const std::string& sentence, bool fatal) {
   std::fprintf(stderr, "%s.\n", sentence.c_str());
-  if (BotFailure.empty()) {
-    BotFailure = sentence;
-    BotFailureFatal = fatal;
+  if (Failure.empty()) {
+    Failure = sentence;
+    FailureFatal = fatal;
   }
 }

@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kestrix_bot.h"
 #include "platform/library.h"
+
+class TMatch;
 
 // How long one call into a plug-in may run before it counts as hung: a frame lasts 10 ms and each
 // bot seat asks once, so a plug-in that needs a whole second for one answer is stuck, not thinking.
@@ -31,6 +34,34 @@ struct TBot {
   TRegisterDLLProc RegisterDLLEntry = nullptr;
 };
 
+// The plug-ins of the run and the state of their calls. The world owns it; the callbacks below
+// reach it through ConnectPlugIns, since a plug-in calls them without saying whose they are.
+struct TBotTable {
+  // The libraries the last scan accepted, in name order; in the game only the first one is asked
+  // for keys.
+  std::vector<std::unique_ptr<TBot>> Libraries;
+  // When not empty, the scan opens exactly these files in this order instead of listing the
+  // working directory (the arena names one file per bot seat).
+  std::vector<std::string> Files;
+  // How long one call may run (0: no limit); whether each bot seat has a library of its own,
+  // asked in seat order (the arena), or the first library answers for every bot seat (the game);
+  // and the next to ask this frame.
+  unsigned CallLimitMs = kBotCallLimitMs;
+  bool EachSeatOwnLibrary = false;
+  size_t Next = 0;
+  // The first plug-in failure of the match, as a sentence naming the file and the call; fatal when
+  // it crashed or hung (its code may have left the process in any state), not when it only wrote
+  // outside its key record and was dropped.
+  std::string Failure;
+  bool FailureFatal = false;
+  // Prints the sentence and keeps it if it is the match's first.
+  void NoteFailure(const std::string& sentence, bool fatal);
+};
+
+// What the callbacks read from now on: the match's seats and bonuses, and the table's libraries
+// and failures. Null for either leaves the callbacks answering with zeros and doing nothing.
+void ConnectPlugIns(const TMatch* match, TBotTable* bots);
+
 // Opens the library at `path` (give "./name" for a file in the working directory) and looks up
 // "GetBotInfo", "RegisterDLL" and "ProcessAI". A file that does not load, or lacks any of the
 // three, gives null and is closed again; nothing is shown to the user, since such a file may be
@@ -50,11 +81,11 @@ bool RegisterBot(TBot& bot, int32_t seat, unsigned limit_ms, std::string& error)
 bool AskBotForKeys(TBot& bot, TKeyRecord& keys, unsigned limit_ms, std::string& error);
 
 // The world's BotProcessAI for plug-ins: asks the library whose turn it is (the first for every
-// bot seat, or each seat's own in seat order) through AskBotForKeys, and notes a failure on the
-// world.
+// bot seat, or each seat's own in seat order) through AskBotForKeys, and notes a failure in the
+// connected table.
 void KX_BOT_CALL AskPlugInForKeys(TKeyRecord* keys);
 
-// The callbacks handed to every plug-in's RegisterDLL. Both read the one `World`.
+// The callbacks handed to every plug-in's RegisterDLL. Both read the connected match.
 // Copies seat `seat`'s record into `buffer` through the first library's Scratch; a seat outside
 // 0..LastSeat (or a match without seats) gives 48828 zero bytes.
 void KX_BOT_CALL CopyPlayerRecord(TPlayerRecord* buffer, int32_t seat);

@@ -5,26 +5,12 @@
 #include "assets/unit3ds.h"
 #include "game/arith.h"
 #include "game/field.h"
-#include "game/globals.h"
+#include "game/match.h"
 #include "game/player.h"
 #include "game/random.h"
 #include "game/sound.h"
-#include "game/world.h"
 
 namespace {
-
-constexpr int32_t kMaxLives = 8;
-constexpr int32_t kTopFireInterval = 10;
-constexpr float kRapidFireTicks = 2000.0f;
-
-// A falling piece: thrown sideways either way and upward, by chance.
-void Throw(TDebris& d, float x, float y, int32_t part) {
-  d.X = x;
-  d.Y = y;
-  d.VX = static_cast<float>(Random() * 0.04 - 0.02);
-  d.VY = static_cast<float>(Random() * 0.04);
-  d.Part = part;
-}
 
 void LoseLife(TPlayer& shooter, TPlayer& target) {
   --target.Rec.Lives;
@@ -34,26 +20,9 @@ void LoseLife(TPlayer& shooter, TPlayer& target) {
 
 }  // namespace
 
-void TPlayer::BreakOffPart() {
-  // The first life lost breaks off part 1 of the body, the second part 2, and so on.
-  const int32_t index = 8 - Rec.Lives;
-  if (index < 0 || index >= KX_DEBRIS_CAPACITY) return;
-  Rec.DebrisLast = index;
-  Throw(Rec.Debris[index], Rec.X, Rec.Y, index);
-}
-
-void TPlayer::CountHit() {
-  ++Rec.HitStreak;
-  if (Rec.HitStreak >= (60 - Rec.FireInterval) / 3 && Rec.FireInterval > kTopFireInterval) {
-    Rec.FireInterval -= 10;
-    Rec.HitStreak = 0;
-    if (Rec.FireInterval == kTopFireInterval) Rec.RapidFireTimer = kRapidFireTicks;
-  }
-}
-
 void TPlayer::CheckHits(int32_t seat) {
-  TWorld& world = *World;
-  TPlayer& target = *world.Seats[static_cast<size_t>(seat)];
+  TMatchContext& match = match_;
+  TPlayer& target = *match.Seats[static_cast<size_t>(seat)];
   TPlayerRecord& t = target.Rec;
   if (t.ProtectTimer > 0) return;
   for (int32_t i = Rec.ProjectileCount - 1; i >= 0; --i) {
@@ -85,7 +54,7 @@ void TPlayer::CheckHits(int32_t seat) {
         } else {
           t.Dying = 1;
         }
-        Sound->PlayEffect(kSoundExplosion, t.X);
+        match.Media.Sound->PlayEffect(kSoundExplosion, t.X);
         p.X = t.X;
         p.Y = t.Y;
         p.Timer = 100.0f;
@@ -96,21 +65,9 @@ void TPlayer::CheckHits(int32_t seat) {
       t.Sink = 0.01f;
     }
     CountHit();
-    if (Rec.Frags >= world.MatchFragLimit) world.EndMatch();
+    if (Rec.Frags >= match.MatchFragLimit) match.EndMatch();
     if (p.Type != KX_PROJECTILE_MISSILE) RemoveProjectile(i);
   }
-}
-
-void TWorld::EndMatch() {
-  MatchStopped = 1;
-  ShowPlaces = 1;
-  RankSeats();
-}
-
-void TWorld::RemoveItem(int32_t index) {
-  if (index < 0 || index >= ItemCount) return;
-  std::copy(Items.begin() + index + 1, Items.begin() + ItemCount, Items.begin() + index);
-  --ItemCount;
 }
 
 namespace {
@@ -127,9 +84,9 @@ void ApplyBonus(TPlayerRecord& a, uint8_t kind) {
       a.Ammo[KX_WEAPON_ROCKETS] += 3;
       break;
     case KX_BONUS_RAPID_FIRE:
-      if (a.FireInterval > kTopFireInterval) a.FireInterval -= 10;
+      if (a.FireInterval > TPlayer::kTopFireInterval) a.FireInterval -= 10;
       a.HitStreak = 0;
-      if (a.FireInterval == kTopFireInterval) a.RapidFireTimer = kRapidFireTicks;
+      if (a.FireInterval == TPlayer::kTopFireInterval) a.RapidFireTimer = TPlayer::kRapidFireTicks;
       break;
     case KX_BONUS_SWORD:
       a.Ammo[KX_WEAPON_SWORD] += 20;
@@ -141,9 +98,9 @@ void ApplyBonus(TPlayerRecord& a, uint8_t kind) {
       a.Ammo[KX_WEAPON_MINES] += 2;
       break;
     case KX_BONUS_REPAIR:
-      if (a.Lives < kMaxLives) {
+      if (a.Lives < TPlayer::kMaxLives) {
         for (int n = 0; n < 3; ++n) {
-          a.Lives = std::min(a.Lives + 1, kMaxLives);
+          a.Lives = std::min(a.Lives + 1, TPlayer::kMaxLives);
           if (a.DebrisLast >= 0 && a.DebrisLast < KX_DEBRIS_CAPACITY) a.Debris[a.DebrisLast].Part = -1;
           a.DebrisLast = 8 - a.Lives;
         }
@@ -164,7 +121,7 @@ bool LevelTouchdown(float angle, float tolerance) {
 
 }  // namespace
 
-void TWorld::UpdateContacts() {
+void TMatch::UpdateContacts() {
   for (int32_t i = 0; i <= LastSeat; ++i) {
     TPlayerRecord& a = Seats[static_cast<size_t>(i)]->Rec;
 
@@ -175,7 +132,7 @@ void TWorld::UpdateContacts() {
       if (a.ProtectTimer == 0 && !a.Dead && a.EngineOn == 1 && kx::Touch(item.X, item.Y, a.X, a.Y)) {
         ApplyBonus(a, item.Kind);
         RemoveItem(j);
-        Sound->PlayEffect(kSoundBonus, a.X);
+        Media.Sound->PlayEffect(kSoundBonus, a.X);
       }
     }
 
@@ -183,7 +140,7 @@ void TWorld::UpdateContacts() {
       const TPlayerRecord& b = Seats[static_cast<size_t>(j)]->Rec;
       if (a.ProtectTimer == 0 && b.ProtectTimer == 0 && a.BonusTimers[KX_BONUS_SHIELD] == 0 && i != j &&
           !b.Dead && Collisions && kx::Touch(a.X, a.Y, b.X, b.Y)) {
-        if (!a.Dying) Sound->PlayEffect(kSoundExplosion, a.X);
+        if (!a.Dying) Media.Sound->PlayEffect(kSoundExplosion, a.X);
         const int32_t losses = Random(5);
         for (int32_t n = 0; n < losses; ++n) {
           --a.Lives;
@@ -210,7 +167,7 @@ void TWorld::UpdateContacts() {
         } else {
           a.HitStreak -= 2;
           a.Frags -= 3;
-          Sound->PlayEffect(kSoundExplosion, a.X);
+          Media.Sound->PlayEffect(kSoundExplosion, a.X);
           a.Dying = 1;
           a.Y = field::kGroundY;
           if (!a.KeepDamage) a.Lives = 0;
@@ -221,7 +178,7 @@ void TWorld::UpdateContacts() {
         if (!a.Dying) {
           a.HitStreak -= 2;
           a.Frags -= 3;
-          Sound->PlayEffect(kSoundExplosion, a.X);
+          Media.Sound->PlayEffect(kSoundExplosion, a.X);
         }
         if (a.HitStreak < 0) a.HitStreak = 0;
         a.Dying = 1;
@@ -251,7 +208,7 @@ void TWorld::UpdateContacts() {
       const int32_t last = std::min(objects, KX_DEBRIS_CAPACITY - 1);
       for (int32_t m = a.DebrisLast + 1; m <= last; ++m) {
         a.Reserved48700 = 0;
-        Throw(a.Debris[m], a.X, a.Y, m);
+        Seats[static_cast<size_t>(i)]->ThrowPart(m);
       }
       a.DebrisLast = std::min(objects + 1, KX_DEBRIS_CAPACITY - 1);
     }

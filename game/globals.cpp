@@ -1,8 +1,6 @@
 // globals.cpp: storage for the program-wide state.
 #include "game/globals.h"
 
-#include "assets/unit3ds.h"
-
 TWorld* World = nullptr;
 TSound* Sound = nullptr;
 platform::Window* MainWindow = nullptr;
@@ -12,12 +10,7 @@ uint32_t PrevFrameStamp = 0;
 uint8_t CreatingWorld = 0;
 int32_t HumanCount = 0;
 int32_t BotCount = 0;
-std::array<std::unique_ptr<T3DModel>, 4> AircraftModels;
-std::unique_ptr<T3DModel> RocketModel;
 std::array<std::string, 4> PlayerNames;
 std::array<std::string, 4> BotNames;
-std::array<TModelDesc, 4> ModelDescs;
 int32_t BackgroundCount = 4;
 uint8_t UseMouse = 0;
-std::array<int32_t, 4> RankSeat{};
-std::array<int32_t, 4> RankFrags{};

@@ -3,17 +3,14 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "game/model_desc.h"
 
 namespace platform {
 struct Window;
 }
 class TWorld;
 class TSound;
-class T3DModel;
 
 extern TWorld* World;                 // the one world; null until the window's first activation
 extern TSound* Sound;                 // the sound player, created with the world and never freed
@@ -24,11 +21,8 @@ extern uint32_t PrevFrameStamp;       // FrameStamp before the last frame update
 extern uint8_t CreatingWorld;         // 1 while the world is being built: activation and clicks wait
 extern int32_t HumanCount;            // human seats ("Players")
 extern int32_t BotCount;              // bot seats ("Bots")
-extern std::array<std::unique_ptr<T3DModel>, 4> AircraftModels;  // one per seat, loaded per match
-extern std::unique_ptr<T3DModel> RocketModel;                     // base/mesh/rocket.3ds
 extern std::array<std::string, 4> PlayerNames;                    // "Player1" ... "Player4"
 extern std::array<std::string, 4> BotNames;                       // named by the bot plug-in
-extern std::array<TModelDesc, 4> ModelDescs;                      // each seat's model description
 extern int32_t BackgroundCount;                                   // sky pictures ("Bg")
 // The most sky pictures textures.ini may ask for: each is a texture held for the whole run and
 // loaded behind the loading bar; four are shipped. A larger count is a broken or hostile file
@@ -37,8 +31,6 @@ inline constexpr int32_t kMaxBackgrounds = 64;
 // How far the match's view reaches: the sky lies 5 in front of the camera and the ground strip 7.
 inline constexpr double kViewFar = 100.0;
 extern uint8_t UseMouse;                                          // the mouse flies the last human seat
-extern std::array<int32_t, 4> RankSeat;                           // the places: seat of each place
-extern std::array<int32_t, 4> RankFrags;                          // and its frags
 
 // The glyph lists of the game font start here (lists 1000 to 1255).
 constexpr uint32_t kGlyphBase = 1000;

@@ -32,13 +32,13 @@ void TWorld::ProcessInput() {
     if (Mode == kModeAbout) Mode = kModeMenu;
     if (Mode == kModeGame) {
       Mode = kModeMenu;
-      MatchStopped = 1;
+      Match.MatchStopped = 1;
       platform::ShowCursor(true);
       Sound->Pause();
     }
   }
   // 0.3 a tick, so the volume changes as fast at any frame rate.
-  const float volume_step = 0.3f * static_cast<float>(Ticks);
+  const float volume_step = 0.3f * static_cast<float>(Match.Ticks);
   if (Pressed(keys, vk::kF1)) {
     Sound->Volume = std::max(0.0f, Sound->Volume - volume_step);
     Sound->ApplyVolume();
@@ -56,10 +56,10 @@ void TWorld::ProcessInput() {
   } else {
     StickActive = 0;
   }
-  if (MatchStopped) return;
+  if (Match.MatchStopped) return;
 
   // A bot presses the keys bound to its seat; its state overrides the physical keys.
-  for (int32_t b = 0; b <= LastBot && b < 4; ++b) {
+  for (int32_t b = 0; b <= Match.LastBot && b < 4; ++b) {
     const int32_t seat = HumanCount + b;
     if (seat < 0 || seat > 3) continue;
     for (int k = 0; k < 9; ++k) keys[Keys[seat][k]] = BotKeys[b][k] != 0 ? platform::kKeyPressed : 0;
@@ -96,7 +96,7 @@ void TWorld::ProcessInput() {
     }
   }
 
-  for (int32_t s = 0; s <= LastSeat && s < 4; ++s) {
+  for (int32_t s = 0; s <= Match.LastSeat && s < 4; ++s) {
     std::array<bool, 9> pressed{};
     for (int k = 0; k < 9; ++k) pressed[k] = Pressed(keys, Keys[s][k]);
     ApplySeatControls(s, pressed, s == stick_seat && StickActive);
@@ -104,7 +104,7 @@ void TWorld::ProcessInput() {
 }
 
 void TWorld::ApplySeatControls(int32_t seat, const std::array<bool, 9>& pressed, bool stick) {
-  TPlayer& player = *Seats[static_cast<size_t>(seat)];
+  TPlayer& player = *Match.Seats[static_cast<size_t>(seat)];
   player.Rec.SwordDrawn = 0;
   if (!player.Rec.Dead) {
     if (pressed[KX_KEY_UP] || (stick && Joy.y > kClimbAbove)) {

@@ -18,7 +18,7 @@ namespace {
 // anything in any state: the game says which plug-in and call, gives the display back and ends.
 [[noreturn]] void EndForBotFailure() {
   RestoreDisplayMode();
-  platform::ShowMessageBox({"Bot error", World->BotFailure + ". The game ends.", platform::MessageIcon::Error},
+  platform::ShowMessageBox({"Bot error", World->Bots.Failure + ". The game ends.", platform::MessageIcon::Error},
                            MainWindow);
   platform::Shutdown();
   std::_Exit(1);
@@ -32,7 +32,7 @@ class GameLoopHost final : public LoopHost {
   bool WorldSuspended() const override { return World->Suspended != 0; }
   void RunFrame() override {
     World->Frame();
-    if (World->BotFailureFatal) EndForBotFailure();
+    if (World->Bots.FailureFatal) EndForBotFailure();
   }
   bool GameInForeground() const override { return platform::IsForeground(MainWindow); }
   void ResumeWorld() override { ::ResumeWorld(*World); }

@@ -1,22 +1,21 @@
-// match.cpp: starting a match, and the bonuses lying on the ground.
+// match.cpp: starting and ending a match, the field between the seats, and the bonuses lying on
+// the ground.
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "assets/unit3ds.h"
-#include "game/bot_host.h"
 #include "game/arith.h"
+#include "game/display_lists.h"
 #include "game/field.h"
-#include "game/globals.h"
+#include "game/match.h"
 #include "game/random.h"
 #include "game/sound.h"
-#include "game/world.h"
 #include "game/texture_slots.h"
-#include "platform/library.h"
 #include "platform/settings_table.h"
-#include "platform/window.h"
 
 namespace {
 
@@ -38,82 +37,89 @@ constexpr SeatStart kSeatStarts[4] = {
 
 }  // namespace
 
-int32_t TWorld::LoadBotLibraries() {
-  // Libraries of an earlier scan stay loaded, but are no longer called.
-  BotLibraries.clear();
-  BotProcessAI = nullptr;
-  BotFailure.clear();
-  BotFailureFatal = false;
-  std::vector<std::string> paths = BotLibraryFiles;
-  if (paths.empty()) {
-    // Always by an explicit path: a bare name would send the loader through the system's library
-    // path instead of this directory.
-    for (const std::string& name : platform::ListFiles("", platform::LibrarySuffix())) paths.push_back("./" + name);
-  }
-  for (const std::string& path : paths) {
-    std::unique_ptr<TBot> bot = OpenBotLibrary(path);
-    if (!bot) continue;
-    const int32_t seat = HumanCount + static_cast<int32_t>(BotLibraries.size());
-    // In the list before RegisterDLL runs: the plug-in may already read records through the first
-    // library's Scratch from inside that call.
-    BotLibraries.push_back(std::move(bot));
-    std::string error;
-    if (!RegisterBot(*BotLibraries.back(), seat, BotCallLimitMs, error)) NoteBotFailure(error, true);
-  }
-  if (BotLibraries.empty()) return 0;
-  TBot& first = *BotLibraries.front();
-  for (std::string& name : BotNames) {
-    std::string error;
-    if (!AskBotName(first, BotCallLimitMs, name, error)) {
-      name.clear();
-      if (!error.empty()) NoteBotFailure(error, true);
-    }
-  }
-  BotProcessAI = AskPlugInForKeys;
-  return static_cast<int32_t>(BotLibraries.size());
-}
-
-void TWorld::NewMatch() {
+void TMatch::PlaceSeats(int32_t humans, int32_t bots, const std::array<std::string, 4>& model_files) {
   // The models are read afresh below: their objects, and so the lists made of them, go.
-  ForgetObjectLists();
+  Media.Lists->ForgetObjects();
   for (size_t i = 0; i < AircraftModels.size(); ++i) {
-    const std::string& name = Graphics == platform::kGraphFull ? ModelNames[i] : PoorModelNames[i];
     if (!AircraftModels[i]) AircraftModels[i] = std::make_unique<T3DModel>();
-    AircraftModels[i]->LoadFromFile("base/mesh/" + name + ".3ds");
+    AircraftModels[i]->LoadFromFile(model_files[i]);
   }
   Seats.clear();
-  LastBot = BotCount - 1;
-  LastSeat = LastBot + HumanCount;
+  LastBot = bots - 1;
+  LastSeat = LastBot + humans;
   Seats.resize(static_cast<size_t>(LastSeat + 1));
   for (int32_t j = 0; j <= LastSeat; ++j) {
     const SeatStart& start = kSeatStarts[j];
     float x = start.x;
     // Seat 2 takes the middle of the field only in small matches; the count weighs bots twice.
     if (j == 2 && LastSeat + LastBot + 1 <= 2) x = 0.0f;
-    Seats[static_cast<size_t>(j)] =
-        std::make_unique<TPlayer>(start.direction, x, field::kGroundY, start.angle, start.angle, start.color, j);
-    if (j >= HumanCount) Seats[static_cast<size_t>(j)]->Rec.IsBot = 1;
+    Seats[static_cast<size_t>(j)] = std::make_unique<TPlayer>(*this, start.direction, x, field::kGroundY, start.angle,
+                                                              start.angle, start.color, j);
+    if (j >= humans) Seats[static_cast<size_t>(j)]->Rec.IsBot = 1;
   }
-  if (LoadBotLibraries() == 0) {
-    LastBot = -1;
-    BotCount = 0;
-    // Seats that nothing would fly are not kept in the match.
-    LastSeat = HumanCount - 1;
-    Seats.resize(static_cast<size_t>(LastSeat + 1));
-  }
-  Mode = kModeGame;
-  platform::SetCursorPos(MainWindow, Width / 2, Height / 2);
-  CanContinue = 1;
-  MatchStopped = 0;
-  platform::ShowCursor(false);
-  Clouds.Empty();
-  MatchFragLimit = FragLimitSetting;
-  TimeLeft = static_cast<float>(TimeLimitSetting);
-  ShowPlaces = 0;
-  Sound->Restart();
 }
 
-void TWorld::PlaceBonus() {
+void TMatch::DropBotSeats(int32_t humans) {
+  LastBot = -1;
+  LastSeat = humans - 1;
+  Seats.resize(static_cast<size_t>(LastSeat + 1));
+}
+
+void TMatch::Begin(int32_t frag_limit, int32_t time_limit) {
+  MatchStopped = 0;
+  Clouds.Empty();
+  MatchFragLimit = frag_limit;
+  TimeLeft = static_cast<float>(time_limit);
+  ShowPlaces = 0;
+  Media.Sound->Restart();
+}
+
+void TMatch::StepField() {
+  if (MatchStopped) return;
+  if (Clouds.Count < (Graphics == platform::kGraphLow ? 2 : 7)) Clouds.AddCloud();
+  Clouds.Move(Dt);
+  if (TimeLeft > 0.0f) {
+    TimeLeft -= Dt;
+    if (TimeLeft <= 0.0f) {
+      TimeLeft = 0.0f;
+      EndMatch();
+    }
+  }
+  PlaceBonus();
+}
+
+void TMatch::EndMatch() {
+  MatchStopped = 1;
+  ShowPlaces = 1;
+  RankSeats();
+}
+
+void TMatch::RankSeats() {
+  const int32_t count = std::min<int32_t>(LastSeat + 1, static_cast<int32_t>(RankSeat.size()));
+  for (int32_t i = 0; i < count; ++i) {
+    RankSeat[i] = i;
+    RankFrags[i] = Seats[static_cast<size_t>(i)] ? Seats[static_cast<size_t>(i)]->Rec.Frags : 0;
+  }
+  // Neighbours are exchanged only for strictly more frags, which is what keeps ties in seat order.
+  for (bool exchanged = true; exchanged;) {
+    exchanged = false;
+    for (int32_t i = 0; i + 1 < count; ++i) {
+      if (RankFrags[i + 1] > RankFrags[i]) {
+        std::swap(RankFrags[i], RankFrags[i + 1]);
+        std::swap(RankSeat[i], RankSeat[i + 1]);
+        exchanged = true;
+      }
+    }
+  }
+}
+
+void TMatch::RemoveItem(int32_t index) {
+  if (index < 0 || index >= ItemCount) return;
+  std::copy(Items.begin() + index + 1, Items.begin() + ItemCount, Items.begin() + index);
+  --ItemCount;
+}
+
+void TMatch::PlaceBonus() {
   BonusTimer -= Dt;
   if (BonusTimer > 0.0f) return;
   BonusTimer = static_cast<float>(2000 + Random(2000));
@@ -150,17 +156,17 @@ void TWorld::PlaceBonus() {
   ++ItemCount;
 }
 
-void TWorld::DrawItems() {
+void TMatch::DrawItems(int32_t background_count) {
   // From the end, so that removing one leaves the indices still to visit valid.
   for (int32_t i = ItemCount - 1; i >= 0; --i) {
     TItemRecord& item = Items[static_cast<size_t>(i)];
-    glBindTexture(GL_TEXTURE_2D, TextureAt(slots::Bonus(item.Kind, BackgroundCount)));
+    glBindTexture(GL_TEXTURE_2D, Media.TextureAt(slots::Bonus(item.Kind, background_count)));
     glColor3ub(255, 255, 255);
     glLoadIdentity();
     glTranslatef(item.X, item.Y, field::kPlaneDepth);
     glRotatef(90.0f, -1.0f, 0.0f, 0.0f);
     glRotatef(item.Spin, 0.0f, 0.0f, -1.0f);
-    DrawSphere(0.2, 40, 40, true);
+    Media.Lists->DrawSphere(0.2, 40, 40, true);
     item.Spin += static_cast<float>(Ticks);
     if (item.Spin >= 360.0f) item.Spin -= 360.0f;
     if (!MatchStopped) item.Lifetime -= Ticks;

@@ -1,22 +1,42 @@
-// player.h: one aircraft of a match, its whole state held in the plug-in record.
+// player.h: one aircraft of a match, its whole state held in the plug-in record, and the match as
+// the aircraft sees it.
 //
-// The aircraft works on the one world (the program-wide `World`): its frame step, its flags and
-// the other seats. Everything here runs on the main thread.
+// An aircraft is handed the match it belongs to when it is made and reaches everything else (the
+// frame step, the other seats, sound, pictures, models) through it. Everything here runs on the
+// main thread.
 #pragma once
 
-#include <cstdint>
+#include <GL/gl.h>
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "assets/unit3ds.h"
+#include "game/model_desc.h"
+#include "game/sound.h"
 #include "kestrix_bot.h"
 #include "platform/audio.h"
 
+class TMatchContext;
+class TDisplayLists;
+
 class TPlayer {
  public:
+  // A new aircraft's lives, the most a repair brings back.
+  static constexpr int32_t kMaxLives = 8;
+  // The fastest fire interval in ticks, reached by hit streaks and rapid-fire bonuses, and how long
+  // it lasts once reached.
+  static constexpr int32_t kTopFireInterval = 10;
+  static constexpr float kRapidFireTicks = 2000.0f;
+
   // Creates the aircraft of one seat, standing at its start: direction +1 or -1 (the sign of the
   // pitch controls), the spawn point and heading, the unused yaw (0 or 180), the seat colour
   // (0x00BBGGRR) and the seat index. The projectile slots start as 0xFF bytes, so an unused
   // slot's Type reads -1, and IsBot stays 0 until the match start marks the seat.
-  TPlayer(int32_t direction, float start_x, float start_y, float start_angle, float start_yaw,
-          int32_t color, int32_t seat);
+  TPlayer(TMatchContext& match, int32_t direction, float start_x, float start_y, float start_angle,
+          float start_yaw, int32_t color, int32_t seat);
 
   // Puts the aircraft back at its start, alive, on the ground with the engine off and the gun
   // selected. Lives, frags, ammunition, the fire interval, the hit streak, the projectile list and
@@ -25,7 +45,6 @@ class TPlayer {
   // itself when it wants "no debris" (creation and respawn do).
   void Reset(bool full);
 
-  bool IsBot() const { return Rec.IsBot != 0; }
 
   // One frame of this aircraft: timers, contacts, projectiles, flight or the falling wreck,
   // weapon change, limits; then its drawing. While the match is stopped only the drawing runs.
@@ -67,10 +86,11 @@ class TPlayer {
   // Shared bookkeeping of the hit rules. The aircraft has just been lowered to `Lives` (0..8):
   // the part that number stands for breaks off and starts falling.
   void BreakOffPart();
+  // Sends debris record `part` (0..KX_DEBRIS_CAPACITY - 1) falling from where the aircraft is,
+  // thrown sideways either way and upward, by chance.
+  void ThrowPart(int32_t part);
   // A hit scored by this aircraft towards its next rapid-fire level.
   void CountHit();
-  // True while one of this aircraft's mines lies in the field.
-  bool MineLaid() const;
   // Silences this aircraft's engine, if the sound in its slot is still the one it started.
   void StopEngineSound();
 
@@ -79,6 +99,7 @@ class TPlayer {
   TPlayerRecord Rec;
 
  private:
+  TMatchContext& match_;
   // Which way the pitch controls of the current frame went: set by PitchUp/PitchDown, read and
   // cleared by EndPitchInput.
   bool pitched_this_frame_ = false;
@@ -94,4 +115,67 @@ class TPlayer {
   void AfterPitch(bool reversed, int32_t turn);
   void DetonateMine(int32_t index);
   void RespawnIfDue();
+
+ public:
+  bool IsBot() const;
+  // True while one of this aircraft's mines lies in the field.
+  bool MineLaid() const;
+};
+
+inline bool TPlayer::IsBot() const { return Rec.IsBot != 0; }
+
+// What a match draws and sounds with. The run's owner (the world) holds all of it and hands the
+// match these pointers; none of them is null while a match runs.
+struct TMatchMedia {
+  TSound* Sound = nullptr;
+  const std::vector<GLuint>* Textures = nullptr;
+  TDisplayLists* Lists = nullptr;
+  T3DModel* Rocket = nullptr;  // the rocket's model, recoloured per shot; null until loaded
+  const std::array<TModelDesc, 4>* Descs = nullptr;  // each seat's model description
+  // Per seat, the engine samples loaded; the first is the seat's engine sound.
+  const std::array<std::array<platform::AudioSample, 10>, 4>* EngineSounds = nullptr;
+
+  // The picture in a slot (see texture_slots.h), or none while the set is not loaded that far.
+  GLuint TextureAt(size_t slot) const {
+    return Textures && slot < Textures->size() ? (*Textures)[slot] : 0u;
+  }
+};
+
+// The match an aircraft flies in, as the aircraft sees it: the seats, the frame's step, the
+// match's flags, its models and media, and the two rules the aircraft sets off but the match
+// carries out. The match (TMatch) is what implements it; the aircraft code knows nothing above it.
+class TMatchContext {
+ public:
+  std::vector<std::unique_ptr<TPlayer>> Seats;
+  int32_t LastSeat = 0;
+  float Dt = 0.0f;
+  // Whole ticks of game time that passed with this frame. Clocks that count whole ticks advance by
+  // this rather than by a rounded Dt, which would stop them above 200 frames a second and run
+  // them fast or slow elsewhere. At Dt = 1 it is 1 every frame.
+  int32_t Ticks = 0;
+  int32_t Graphics = 1;  // a platform::kGraph level
+  uint8_t MatchStopped = 1;
+  int32_t MatchFragLimit = 0;
+  // One per seat, read afresh at each match for its graphics level.
+  std::array<std::unique_ptr<T3DModel>, 4> AircraftModels;
+  TMatchMedia Media;
+
+  // Takes `dt` as this frame's step: sets Dt, and Ticks from the steps so far with the fraction
+  // that did not make a whole tick carried over to the next frame.
+  void SetStep(float dt);
+
+  // The contact pass over all seats (bonus pickup, collisions, ground and ceiling, the death step).
+  // Every aircraft's update runs it, so it runs once per seat each frame.
+  virtual void UpdateContacts() = 0;
+  // Ends the match as it stands: the aircraft freeze and the places are ranked.
+  virtual void EndMatch() = 0;
+
+ protected:
+  TMatchContext() = default;
+  ~TMatchContext() = default;
+  TMatchContext(const TMatchContext&) = delete;
+  TMatchContext& operator=(const TMatchContext&) = delete;
+
+ private:
+  double TickFraction = 0.0;  // game time since the last whole tick, 0 <= it < 1
 };

@@ -12,19 +12,18 @@
 #include "assets/unit3ds.h"
 #include "game/arith.h"
 #include "game/field.h"
-#include "game/globals.h"
+#include "game/display_lists.h"
 #include "game/player.h"
 #include "game/random.h"
-#include "game/world.h"
 #include "game/texture_slots.h"
 #include "gl/opengl_ext.h"
 #include "platform/settings_table.h"
 
 namespace {
 
-void DrawMapped(const T3DObject& object) {
-  BeginEnvironmentMap(World->TextureAt(slots::kGlow));
-  World->DrawObject(object);
+void DrawMapped(const TMatchMedia& media, const T3DObject& object) {
+  BeginEnvironmentMap(media.TextureAt(slots::kGlow));
+  media.Lists->DrawObject(object);
   EndEnvironmentMap();
 }
 
@@ -93,11 +92,11 @@ void DrawFlame(const double (&flame)[5], float heading, int32_t graphics) {
 
 // Flames are drawn additively, without culling or depth test, in the frame turned 90 degrees
 // about x.
-void BeginFlames() {
+void BeginFlames(GLuint glow) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  glBindTexture(GL_TEXTURE_2D, World->TextureAt(slots::kGlow));
+  glBindTexture(GL_TEXTURE_2D, glow);
   glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
 }
 
@@ -109,23 +108,23 @@ void EndFlames() {
 }
 
 // A broken-off part lies where its debris record is, without the heading, spinning upright.
-void DrawBrokenOff(const T3DObject& object, const TDebris& debris) {
+void DrawBrokenOff(const TMatchMedia& media, const T3DObject& object, const TDebris& debris) {
   glPushMatrix();
   glLoadIdentity();
   glTranslatef(debris.X, debris.Y, field::kPlaneDepth);
   glRotatef(debris.Spin, 0.0f, 1.0f, 0.0f);
   glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
   glScalef(1.5f, 1.5f, 1.5f);
-  DrawMapped(object);
+  DrawMapped(media, object);
   glPopMatrix();
 }
 
 }  // namespace
 
 void TPlayer::Draw() {
-  TWorld& world = *World;
-  const TModelDesc& desc = ModelDescs[static_cast<size_t>(Rec.Seat) & 3];
-  T3DModel* model = AircraftModels[static_cast<size_t>(Rec.Seat) & 3].get();
+  TMatchContext& match = match_;
+  const TModelDesc& desc = (*match.Media.Descs)[static_cast<size_t>(Rec.Seat) & 3];
+  T3DModel* model = match.AircraftModels[static_cast<size_t>(Rec.Seat) & 3].get();
   const int32_t object_count = model ? model->ObjectCount() : 0;
   auto object = [model](int32_t i) -> T3DObject& { return *model->Objects[static_cast<size_t>(i)]; };
 
@@ -168,15 +167,15 @@ void TPlayer::Draw() {
 
   const bool speed_bonus = Rec.BonusTimers[KX_BONUS_SPEED] > 0;
   if (desc.FlameCount > 0 && Rec.EngineOn && !Rec.Dead) {
-    BeginFlames();
+    BeginFlames(match.Media.TextureAt(slots::kGlow));
     for (int32_t f = 0; f < desc.FlameCount && f < TModelDesc::kMaxParts; ++f) {
-      DrawFlame(desc.Flames[f], Rec.Angle, world.Graphics);
+      DrawFlame(desc.Flames[f], Rec.Angle, match.Graphics);
     }
     EndFlames();
   }
   if (speed_bonus && desc.FlameCount > 0) {
-    BeginFlames();
-    DrawFlame(desc.BoostFlame, Rec.Angle, world.Graphics);
+    BeginFlames(match.Media.TextureAt(slots::kGlow));
+    DrawFlame(desc.BoostFlame, Rec.Angle, match.Graphics);
     EndFlames();
   }
   if (speed_bonus && desc.PropellerCount > 0 && object_count > 0) {
@@ -185,7 +184,7 @@ void TPlayer::Draw() {
     glRotatef(static_cast<float>(Rec.PropellerAngle), 1.0f, 0.0f, 0.0f);
     const int32_t left = Rec.BonusTimers[KX_BONUS_SPEED];
     object(0).Material.Diffuse.Color.a = left <= 300 ? static_cast<float>(left) / 300.0f : 1.0f;
-    DrawMapped(object(0));
+    DrawMapped(match.Media, object(0));
     object(0).Material.Diffuse.Color.a = 1.0f;
     glPopMatrix();
   }
@@ -196,16 +195,16 @@ void TPlayer::Draw() {
     const int32_t record = i - body;
     const bool has_record = record < KX_DEBRIS_CAPACITY;
     if (!has_record || Rec.DebrisLast == -1 || Rec.Debris[record].Part < i - 1 || i == body) {
-      DrawMapped(object(i));
+      DrawMapped(match.Media, object(i));
     } else {
-      DrawBrokenOff(object(i), Rec.Debris[record]);
+      DrawBrokenOff(match.Media, object(i), Rec.Debris[record]);
     }
   }
 
   if (Rec.EngineOn && !Rec.Dead) {
-    Rec.PropellerAngle += kx::Round(666.67 * Rec.Speed * world.Dt);
+    Rec.PropellerAngle += kx::Round(666.67 * Rec.Speed * match.Dt);
   } else {
-    Rec.PropellerAngle += world.Ticks;
+    Rec.PropellerAngle += match.Ticks;
   }
 
   if (desc.PropellerCount > 0 && object_count > 0) {
@@ -214,12 +213,12 @@ void TPlayer::Draw() {
     const bool broken = record >= 0 && record < KX_DEBRIS_CAPACITY && Rec.Debris[record].Part > 0;
     for (int32_t p = 0; p < desc.PropellerCount && p < TModelDesc::kMaxParts; ++p) {
       if (broken) {
-        DrawBrokenOff(object(0), Rec.Debris[record]);
+        DrawBrokenOff(match.Media, object(0), Rec.Debris[record]);
       } else {
         glPushMatrix();
         EnterPlacement(desc.Propellers[p]);
         glRotatef(static_cast<float>(Rec.PropellerAngle), 1.0f, 0.0f, 0.0f);
-        DrawMapped(object(0));
+        DrawMapped(match.Media, object(0));
         glPopMatrix();
       }
     }
@@ -236,7 +235,7 @@ void TPlayer::Draw() {
     glTranslatef(Rec.X, Rec.Y, field::kPlaneDepth);
     glRotatef(Rec.Angle, 0.0f, 0.0f, 1.0f);
     glScalef(1.95f, 0.1f, 0.0f);
-    glBindTexture(GL_TEXTURE_2D, World->TextureAt(slots::kBeam));
+    glBindTexture(GL_TEXTURE_2D, match_.Media.TextureAt(slots::kBeam));
     // The beam's picture slides along it as the charges run down.
     const int32_t weapon = Rec.Weapon >= 0 && Rec.Weapon < KX_WEAPON_COUNT ? Rec.Weapon : KX_WEAPON_GUN;
     const float a = static_cast<float>(Rec.Ammo[weapon]) / 50.0f;
@@ -259,8 +258,8 @@ void TPlayer::Draw() {
 }
 
 bool TPlayer::DrawProjectiles() {
-  TWorld& world = *World;
-  GLUquadric* quadric = world.Quadric;
+  TMatchContext& match = match_;
+  GLUquadric* quadric = match.Media.Lists->Quadric();
   for (int32_t i = 0; i < Rec.ProjectileCount; ++i) {
     TProjectile& p = Rec.Projectiles[i];
     glLoadIdentity();
@@ -272,7 +271,7 @@ bool TPlayer::DrawProjectiles() {
         glScalef(0.5f, 0.1f, 0.1f);
         ColorOf(p.Color, 255);
         glBindTexture(GL_TEXTURE_2D, 0);
-        world.DrawSphere(0.3, 10, 10, false);
+        match.Media.Lists->DrawSphere(0.3, 10, 10, false);
         glEnable(GL_LIGHTING);
         break;
       case KX_PROJECTILE_PARTICLE: {
@@ -281,13 +280,13 @@ bool TPlayer::DrawProjectiles() {
         glRotatef(p.Angle, 0.0f, 0.0f, 1.0f);
         if (p.Kind == 1) {
           glScalef(0.3f, 0.3f, 0.3f);
-          glBindTexture(GL_TEXTURE_2D, World->TextureAt(slots::kSpark));
-          ColorOf(p.Color, world.Graphics > platform::kGraphLow ? ByteAlpha(0.85 * p.Timer) : 255);
+          glBindTexture(GL_TEXTURE_2D, match_.Media.TextureAt(slots::kSpark));
+          ColorOf(p.Color, match.Graphics > platform::kGraphLow ? ByteAlpha(0.85 * p.Timer) : 255);
         } else {
           const bool trail = p.Kind == 2;
-          glBindTexture(GL_TEXTURE_2D, World->TextureAt(trail ? slots::kTrail : slots::kSmoke));
+          glBindTexture(GL_TEXTURE_2D, match_.Media.TextureAt(trail ? slots::kTrail : slots::kSmoke));
           float size = 0.3f;
-          if (world.Graphics > platform::kGraphLow) {
+          if (match.Graphics > platform::kGraphLow) {
             // Puffs grow as they fade.
             glColor4f(1.0f, 1.0f, 1.0f, (trail ? 0.002f : 0.001f) * p.Timer);
             size = (trail ? 30.0f : 100.0f) / p.Timer;
@@ -306,7 +305,7 @@ bool TPlayer::DrawProjectiles() {
           const float fade = p.Lifetime <= 300.0f ? p.Lifetime / 300.0f : 1.0f;
           glDisable(GL_LIGHTING);
           glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-          glBindTexture(GL_TEXTURE_2D, World->TextureAt(slots::kGlow));
+          glBindTexture(GL_TEXTURE_2D, match_.Media.TextureAt(slots::kGlow));
           glRotatef(p.Angle, 0.0f, 0.0f, 1.0f);
           glScalef(2.0f, 2.0f, 2.0f);
           glTranslatef(-0.2f, 0.0f, 0.0f);
@@ -321,15 +320,15 @@ bool TPlayer::DrawProjectiles() {
           glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
           glBindTexture(GL_TEXTURE_2D, 0);
           glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-          if (RocketModel) {
-            auto& objects = RocketModel->Objects;
+          if (T3DModel* rocket = match.Media.Rocket) {
+            auto& objects = rocket->Objects;
             if (!objects.empty()) objects[0]->Material.Diffuse.SetRGB(static_cast<uint32_t>(p.Color));
             for (size_t o = 0; o < objects.size() && o < 2; ++o) objects[o]->Material.Diffuse.Color.a = fade;
             for (const auto& object : objects) {
-              if (object->Visible != 0) world.DrawObject(*object);
+              if (object->Visible != 0) match.Media.Lists->DrawObject(*object);
             }
           }
-        } else if (world.Graphics == platform::kGraphLow) {
+        } else if (match.Graphics == platform::kGraphLow) {
           // At the lowest level a blast is not shown at all; this aircraft's other projectiles and
           // its beam wait for the next frame.
           RemoveProjectile(i);
@@ -341,17 +340,17 @@ bool TPlayer::DrawProjectiles() {
           glPushMatrix();
           const float e = (100.0f - p.Timer) / 30.0f;
           glScalef(e, e, e);
-          glBindTexture(GL_TEXTURE_2D, World->TextureAt(slots::kFireball));
-          world.DrawSphere(1.0, 50, 50, true);
+          glBindTexture(GL_TEXTURE_2D, match_.Media.TextureAt(slots::kFireball));
+          match.Media.Lists->DrawSphere(1.0, 50, 50, true);
           glPopMatrix();
-          glBindTexture(GL_TEXTURE_2D, World->TextureAt(slots::kRing));
+          glBindTexture(GL_TEXTURE_2D, match_.Media.TextureAt(slots::kRing));
           glColor4ub(255, 255, 255, ByteAlpha(2.55 * p.Timer));
           const float ring = (100.0f - p.Timer) / 5.0f;
           glScalef(ring, ring, ring);
           glDisable(GL_CULL_FACE);
           FlameQuad(0.5f);
           glScalef(0.7f, 0.7f, 0.7f);
-          glBindTexture(GL_TEXTURE_2D, World->TextureAt(slots::kGlow));
+          glBindTexture(GL_TEXTURE_2D, match_.Media.TextureAt(slots::kGlow));
           glColor4f(1.0f, 1.0f, 0.0f, 0.01f * p.Timer);
           glBlendFunc(GL_SRC_ALPHA, GL_ONE);
           PlaneQuad(-1.0f, -1.0f, 1.0f, 1.0f);

@@ -4,11 +4,9 @@
 
 #include "game/arith.h"
 #include "game/field.h"
-#include "game/globals.h"
 #include "game/player.h"
 #include "game/random.h"
 #include "game/sound.h"
-#include "game/world.h"
 #include "platform/settings_table.h"
 
 namespace {
@@ -57,7 +55,7 @@ void ApplyEdgeRules(TProjectile& p) {
   }
 }
 
-float TrailInterval() { return World->Graphics > platform::kGraphLow ? 5.0f : 20.0f; }
+float TrailInterval(int32_t graphics) { return graphics > platform::kGraphLow ? 5.0f : 20.0f; }
 
 }  // namespace
 
@@ -79,15 +77,15 @@ void TPlayer::FireWeapon() {
       switch (weapon) {
         case KX_WEAPON_GUN:
           AddProjectile(KX_PROJECTILE_BULLET, 0, Rec.Angle, Rec.Color, Rec.X, Rec.Y, 0.0f);
-          Sound->PlayEffect(kSoundGunShot, Rec.X);
+          match_.Media.Sound->PlayEffect(kSoundGunShot, Rec.X);
           break;
         case KX_WEAPON_ROCKETS:
           AddProjectile(KX_PROJECTILE_MISSILE, 0, Rec.Angle, Rec.Color, Rec.X, Rec.Y, 0.0f);
-          Sound->PlayEffect(kSoundRocketLaunched, Rec.X);
+          match_.Media.Sound->PlayEffect(kSoundRocketLaunched, Rec.X);
           break;
         case KX_WEAPON_SWORD:
           AddProjectile(KX_PROJECTILE_SWORD, 0, Rec.Angle, Rec.Color, Rec.X, Rec.Y, 0.0f);
-          Sound->PlayEffect(kSoundSword, Rec.X);
+          match_.Media.Sound->PlayEffect(kSoundSword, Rec.X);
           break;
         case KX_WEAPON_TELEPORT: {
           for (int n = 0; n < 20; ++n) {
@@ -114,7 +112,7 @@ void TPlayer::FireWeapon() {
             DetonateMine(mine);
           } else if (Rec.Ammo[KX_WEAPON_MINES] > 0) {
             AddProjectile(KX_PROJECTILE_MINE, 0, 0.0f, Random(kNoColor), Rec.X, Rec.Y, 0.0f);
-            Sound->PlayEffect(kSoundMineLaid, Rec.X);
+            match_.Media.Sound->PlayEffect(kSoundMineLaid, Rec.X);
             Rec.FireCooldown = 100.0f;
           } else {
             Rec.RequestedWeapon = -1;
@@ -136,7 +134,7 @@ void TPlayer::FireWeapon() {
 void TPlayer::DetonateMine(int32_t index) {
   TProjectile& mine = Rec.Projectiles[index];
   mine.Type = KX_PROJECTILE_MISSILE;  // it shows and fades as a missile's blast
-  Sound->PlayEffect(kSoundExplosion, Rec.X);
+  match_.Media.Sound->PlayEffect(kSoundExplosion, Rec.X);
   Rec.FireCooldown = 300.0f;
   mine.Timer = 100.0f;
   mine.Lifetime = 0.0f;
@@ -146,11 +144,11 @@ void TPlayer::DetonateMine(int32_t index) {
     Rec.RequestedWeapon = -1;
     NextWeapon();
   }
-  TWorld& world = *World;
+  TMatchContext& match = match_;
   const float mx = mine.X;
   const float my = mine.Y;
-  for (int32_t s = 0; s <= world.LastSeat; ++s) {
-    TPlayer& victim = *world.Seats[static_cast<size_t>(s)];
+  for (int32_t s = 0; s <= match.LastSeat; ++s) {
+    TPlayer& victim = *match.Seats[static_cast<size_t>(s)];
     const double d = std::hypot(static_cast<double>(victim.Rec.X) - mx, static_cast<double>(victim.Rec.Y) - my);
     if (d >= 3.0 || victim.Rec.ProtectTimer > 0) continue;
     // The blast ignores the shield and reaches wrecks as well.
@@ -162,7 +160,7 @@ void TPlayer::DetonateMine(int32_t index) {
         victim.Rec.Dying = 1;
       } else {
         Rec.Frags += &victim == this ? -1 : 1;
-        if (Rec.Frags >= world.MatchFragLimit) world.EndMatch();
+        if (Rec.Frags >= match.MatchFragLimit) match.EndMatch();
         victim.BreakOffPart();
         victim.Rec.Speed -= 0.01f;
       }
@@ -179,7 +177,7 @@ void TPlayer::NextWeapon() {
   while (Rec.Ammo[r] == 0 && !(r == KX_WEAPON_MINES && MineLaid())) r = r + 1 >= KX_WEAPON_COUNT ? 0 : r + 1;
   if (r == current) {
     r = -1;
-    Sound->PlayEffect(kSoundRefused, Rec.X);
+    match_.Media.Sound->PlayEffect(kSoundRefused, Rec.X);
   }
   Rec.RequestedWeapon = r;
 }
@@ -188,7 +186,7 @@ void TPlayer::SelectWeapon(int32_t weapon) {
   if (weapon < 0 || weapon >= KX_WEAPON_COUNT || weapon == Rec.Weapon) return;
   Rec.RequestedWeapon = weapon;
   if (Rec.Ammo[weapon] == 0 && !(weapon == KX_WEAPON_MINES && MineLaid())) Rec.RequestedWeapon = -1;
-  if (Rec.RequestedWeapon == -1) Sound->PlayEffect(kSoundRefused, Rec.X);
+  if (Rec.RequestedWeapon == -1) match_.Media.Sound->PlayEffect(kSoundRefused, Rec.X);
 }
 
 void TPlayer::AddProjectile(int32_t type, int32_t kind, float angle, int32_t color, float x, float y, float z) {
@@ -225,7 +223,7 @@ void TPlayer::AddProjectile(int32_t type, int32_t kind, float angle, int32_t col
         break;
       case KX_PROJECTILE_MISSILE:
         p.Lifetime = 2000.0f;
-        p.TrailTimer = TrailInterval();
+        p.TrailTimer = TrailInterval(match_.Graphics);
         break;
       case KX_PROJECTILE_SWORD:
         p.X = static_cast<float>(x + c * 0.39 * k);
@@ -251,7 +249,7 @@ void TPlayer::RemoveProjectile(int32_t index) {
 }
 
 void TPlayer::StepProjectiles(float step, bool remainder_step) {
-  TWorld& world = *World;
+  TMatchContext& match = match_;
   for (int32_t i = Rec.ProjectileCount - 1; i >= 0; --i) {
     TProjectile& p = Rec.Projectiles[i];
     switch (p.Type) {
@@ -283,9 +281,9 @@ void TPlayer::StepProjectiles(float step, bool remainder_step) {
           // Distances compared squared: the same order without the roots.
           int32_t target = 0;
           double nearest = 10.0 * 10.0;
-          for (int32_t s = 0; s <= world.LastSeat; ++s) {
+          for (int32_t s = 0; s <= match.LastSeat; ++s) {
             if (s == Rec.Seat) continue;
-            const TPlayerRecord& other = world.Seats[static_cast<size_t>(s)]->Rec;
+            const TPlayerRecord& other = match.Seats[static_cast<size_t>(s)]->Rec;
             const double dx = static_cast<double>(other.X) - p.X;
             const double dy = static_cast<double>(other.Y) - p.Y;
             const double d2 = dx * dx + dy * dy;
@@ -298,7 +296,7 @@ void TPlayer::StepProjectiles(float step, bool remainder_step) {
           const double s = kx::SinDegrees(p.Angle);
           p.X += static_cast<float>(c * kMissileSpeed * step);
           p.Y += static_cast<float>(s * kMissileSpeed * step);
-          const TPlayerRecord& t = world.Seats[static_cast<size_t>(target)]->Rec;
+          const TPlayerRecord& t = match.Seats[static_cast<size_t>(target)]->Rec;
           SteerToward(p, c, s, t.X, t.Y, kSteerDegreesPerTick * step);
           ApplyEdgeRules(p);
         }
@@ -322,7 +320,7 @@ void TPlayer::StepProjectiles(float step, bool remainder_step) {
 }
 
 void TPlayer::UpdateProjectileTimers() {
-  const float dt = World->Dt;
+  const float dt = match_.Dt;
   for (int32_t i = Rec.ProjectileCount - 1; i >= 0; --i) {
     TProjectile& p = Rec.Projectiles[i];
     if (p.Type <= 0) continue;
@@ -330,7 +328,7 @@ void TPlayer::UpdateProjectileTimers() {
       if (p.TrailTimer > 0.0f) {
         p.TrailTimer -= dt;
       } else {
-        p.TrailTimer += TrailInterval();
+        p.TrailTimer += TrailInterval(match_.Graphics);
         // Appended at the end, beyond the entries this walk still has to visit.
         AddProjectile(KX_PROJECTILE_PARTICLE, kTrail, p.Angle + 180.0f, Rec.Color, p.X, p.Y, 0.0f);
       }

@@ -48,15 +48,14 @@ void FirstActivation() {
   const platform::DisplayMode screen = platform::CurrentDisplayMode();
   World->DesktopWidth = screen.width;
   World->DesktopHeight = screen.height;
-  RocketModel = std::make_unique<T3DModel>();
-  RocketModel->LoadFromFile("base/mesh/rocket.3ds");
+  World->LoadRocket();
   World->LoadTextures();
 }
 
 void CloseWorld() {
   // What the menu changed goes back into the settings file for the next run.
-  platform::WriteExitSettings(platform::ResolvePath("kestrix.ini"), World->Collisions != 0, HumanCount, BotCount,
-                              Sound ? Sound->Volume : 0.0, World->Graphics);
+  platform::WriteExitSettings(platform::ResolvePath("kestrix.ini"), World->Match.Collisions != 0, HumanCount, BotCount,
+                              Sound ? Sound->Volume : 0.0, World->Match.Graphics);
   RestoreDisplayMode();
   ReleaseRenderContext();
   platform::PostQuit();
@@ -92,15 +91,15 @@ void MenuClick() {
     case screens::kMenuContinue:
       w.Mode = kModeGame;
       CentreCursor();
-      w.MatchStopped = 0;
+      w.Match.MatchStopped = 0;
       platform::ShowCursor(false);
       Sound->Resume();
       break;
     case screens::kMenuCollisions:
-      w.Collisions = w.Collisions ? 0 : 1;
+      w.Match.Collisions = w.Match.Collisions ? 0 : 1;
       break;
     case screens::kMenuGraphics:
-      w.Graphics = w.Graphics + 1 > 2 ? 0 : w.Graphics + 1;
+      w.Match.Graphics = w.Match.Graphics + 1 > 2 ? 0 : w.Match.Graphics + 1;
       break;
     case screens::kMenuBots:
       BotCount = BotCount + 1;
@@ -149,8 +148,8 @@ void WindowProc(const platform::Event& event) {
       if (MouseFlies()) World->XButtonHeld = 0;
       break;
     case platform::EventKind::KeyUp:
-      if (World && event.virtual_key == vk::kPause && !World->ShowPlaces && World->Mode == kModeGame) {
-        World->MatchStopped = World->MatchStopped ? 0 : 1;
+      if (World && event.virtual_key == vk::kPause && !World->Match.ShowPlaces && World->Mode == kModeGame) {
+        World->Match.MatchStopped = World->Match.MatchStopped ? 0 : 1;
       }
       break;
     default:

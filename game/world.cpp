@@ -21,6 +21,7 @@
 #include "gl/opengl_ext.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
+#include "platform/library.h"
 #include "platform/paths.h"
 #include "platform/settings_table.h"
 #include "platform/window.h"
@@ -54,10 +55,10 @@ TWorld::TWorld(int32_t last_seat, int32_t last_bot) {
     PlayerNames[seat] = settings.playerNames[seat];
   }
   VSync = settings.vsync ? 1 : 0;
-  Collisions = settings.collisions ? 1 : 0;
+  Match.Collisions = settings.collisions ? 1 : 0;
   HumanCount = settings.players;
   BotCount = settings.bots;
-  Graphics = settings.graph;
+  Match.Graphics = settings.graph;
   Sound->Volume = static_cast<float>(settings.volume);
   Resolution = settings.resolution;
   Refresh = settings.refresh;
@@ -76,35 +77,39 @@ TWorld::TWorld(int32_t last_seat, int32_t last_bot) {
     PoorModelNames[seat] = ReadPoorModelName(desc);
     Sound->LoadSample(ReadEngineSoundName(desc), EngineSounds[seat]);
   }
-  TimeLeft = static_cast<float>(TimeLimitSetting);
-  MatchFragLimit = FragLimitSetting;
+  Match.TimeLeft = static_cast<float>(TimeLimitSetting);
+  Match.MatchFragLimit = FragLimitSetting;
   ShowFps = settings.showFps ? 1 : 0;
   FramesCounted = 0;
   Fps = 0;
   Suspended = 0;
   // Drawn before the generator is seeded below, so the first bonus always comes after 2000 ticks.
-  BonusTimer = static_cast<float>(2000 + Random(2000));
-  ItemCount = 0;
+  Match.BonusTimer = static_cast<float>(2000 + Random(2000));
+  Match.ItemCount = 0;
 
   CreateRenderContext(MainWindow);
   ApplyDefaultRenderState();
-  Quadric = gluNewQuadric();
-  gluQuadricNormals(Quadric, GLU_SMOOTH);
+  Lists = std::make_unique<TDisplayLists>();
+  Match.Media.Sound = Sound;
+  Match.Media.Textures = &Textures;
+  Match.Media.Lists = Lists.get();
+  Match.Media.Descs = &ModelDescs;
+  Match.Media.EngineSounds = &EngineSounds;
   CanContinue = 0;
-  MatchStopped = 1;
+  Match.MatchStopped = 1;
   Mode = kModeLoading;
-  Clouds = TClouds();
+  Match.Clouds = TClouds();
   SetRandomSeed(SeedFromCurrentUtcTime());
-  for (auto& model : AircraftModels) model = std::make_unique<T3DModel>();
+  for (auto& model : Match.AircraftModels) model = std::make_unique<T3DModel>();
   StartTime = platform::TimeGetTime();
   FrameStamp = 0;
   for (int n = 1; n <= 9; ++n) Sound->LoadSample(std::to_string(n) + ".wav", Sound->Samples);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_CULL_FACE);
-  LastSeat = last_seat;
-  LastBot = last_bot;
-  Seats.clear();
-  Seats.resize(static_cast<size_t>(LastSeat + 1));
+  Match.LastSeat = last_seat;
+  Match.LastBot = last_bot;
+  Match.Seats.clear();
+  Match.Seats.resize(static_cast<size_t>(Match.LastSeat + 1));
   FitTextToScreen();
   FpsTimer = platform::StartPeriodicTimer(1000, FpsTick, this);
 
@@ -112,20 +117,22 @@ TWorld::TWorld(int32_t last_seat, int32_t last_bot) {
   UseMouse = settings.useMouse ? 1 : 0;
   if (UseJoystick && !platform::JoyGetPos(Joy)) UseJoystick = 0;
   if (UseJoystick) UseMouse = 0;
+  ConnectPlugIns(&Match, &Bots);
   CreatingWorld = 0;
 }
 
 TWorld::~TWorld() {
+  ConnectPlugIns(nullptr, nullptr);
   // The samples this world loaded: a process that builds world after world (the arena, the tests)
   // would otherwise keep every one of them.
   if (Sound) {
     TSound::FreeSamples(Sound->Samples);
     for (auto& engine : EngineSounds) TSound::FreeSamples(engine);
   }
-  ForgetObjectLists();
-  for (const SphereList& sphere : SphereLists) glDeleteLists(sphere.list, 1);
+  // The lists go with the models and the context they were made in.
+  Match.Media.Lists = nullptr;
+  Lists.reset();
   platform::StopPeriodicTimer(FpsTimer);
-  if (Quadric) gluDeleteQuadric(Quadric);
   FreeGlyphFont(HudFont);
 }
 
@@ -133,6 +140,11 @@ void TWorld::LoadOne(const std::string& file, size_t index, uint8_t alpha_thresh
   LoadTextureFile("base/textures/" + file, Textures[index], alpha_threshold);
   LoadProgress = progress;
   Frame();
+}
+
+void TWorld::LoadRocket() {
+  RocketModel = std::make_unique<T3DModel>();
+  RocketModel->LoadFromFile("base/mesh/rocket.3ds");
 }
 
 void TWorld::LoadTextures() {
@@ -165,83 +177,65 @@ void TWorld::LoadTextures() {
   platform::ShowCursor(true);
 }
 
-void TWorld::RankSeats() const {
-  const int32_t count = std::min<int32_t>(LastSeat + 1, static_cast<int32_t>(RankSeat.size()));
-  for (int32_t i = 0; i < count; ++i) {
-    RankSeat[i] = i;
-    RankFrags[i] = Seats[static_cast<size_t>(i)] ? Seats[static_cast<size_t>(i)]->Rec.Frags : 0;
+int32_t TWorld::LoadBotLibraries() {
+  // Libraries of an earlier scan stay loaded, but are no longer called.
+  Bots.Libraries.clear();
+  BotProcessAI = nullptr;
+  Bots.Failure.clear();
+  Bots.FailureFatal = false;
+  std::vector<std::string> paths = Bots.Files;
+  if (paths.empty()) {
+    // Always by an explicit path: a bare name would send the loader through the system's library
+    // path instead of this directory.
+    for (const std::string& name : platform::ListFiles("", platform::LibrarySuffix())) paths.push_back("./" + name);
   }
-  // Neighbours are exchanged only for strictly more frags, which is what keeps ties in seat order.
-  for (bool exchanged = true; exchanged;) {
-    exchanged = false;
-    for (int32_t i = 0; i + 1 < count; ++i) {
-      if (RankFrags[i + 1] > RankFrags[i]) {
-        std::swap(RankFrags[i], RankFrags[i + 1]);
-        std::swap(RankSeat[i], RankSeat[i + 1]);
-        exchanged = true;
-      }
+  for (const std::string& path : paths) {
+    std::unique_ptr<TBot> bot = OpenBotLibrary(path);
+    if (!bot) continue;
+    const int32_t seat = HumanCount + static_cast<int32_t>(Bots.Libraries.size());
+    // In the list before RegisterDLL runs: the plug-in may already read records through the first
+    // library's Scratch from inside that call.
+    Bots.Libraries.push_back(std::move(bot));
+    std::string error;
+    if (!RegisterBot(*Bots.Libraries.back(), seat, Bots.CallLimitMs, error)) Bots.NoteFailure(error, true);
+  }
+  if (Bots.Libraries.empty()) return 0;
+  TBot& first = *Bots.Libraries.front();
+  for (std::string& name : BotNames) {
+    std::string error;
+    if (!AskBotName(first, Bots.CallLimitMs, name, error)) {
+      name.clear();
+      if (!error.empty()) Bots.NoteFailure(error, true);
     }
   }
+  BotProcessAI = AskPlugInForKeys;
+  return static_cast<int32_t>(Bots.Libraries.size());
 }
 
-void TWorld::DrawSphere(double radius, int slices, int stacks, bool textured) {
-  for (const SphereList& sphere : SphereLists) {
-    if (sphere.radius == radius && sphere.slices == slices && sphere.stacks == stacks && sphere.textured == textured) {
-      glCallList(sphere.list);
-      return;
-    }
+void TWorld::NewMatch() {
+  std::array<std::string, 4> model_files;
+  for (size_t i = 0; i < model_files.size(); ++i) {
+    const std::string& name = Match.Graphics == platform::kGraphFull ? ModelNames[i] : PoorModelNames[i];
+    model_files[i] = "base/mesh/" + name + ".3ds";
   }
-  const GLuint list = glGenLists(1);
-  if (list == 0) {
-    gluQuadricTexture(Quadric, textured ? GL_TRUE : GL_FALSE);
-    gluSphere(Quadric, radius, slices, stacks);
-    gluQuadricTexture(Quadric, GL_FALSE);
-    return;
+  Match.Media.Rocket = RocketModel.get();
+  Match.PlaceSeats(HumanCount, BotCount, model_files);
+  if (LoadBotLibraries() == 0) {
+    BotCount = 0;
+    // Seats that nothing would fly are not kept in the match.
+    Match.DropBotSeats(HumanCount);
   }
-  gluQuadricTexture(Quadric, textured ? GL_TRUE : GL_FALSE);
-  glNewList(list, GL_COMPILE_AND_EXECUTE);
-  gluSphere(Quadric, radius, slices, stacks);
-  glEndList();
-  gluQuadricTexture(Quadric, GL_FALSE);
-  SphereLists.push_back({radius, slices, stacks, textured, list});
-}
-
-void TWorld::DrawObject(const T3DObject& object) {
-  object.Material.Apply();
-  glPushName(static_cast<GLuint>(object.Number));
-  const TColor4& c = object.Material.Diffuse.Color;
-  glColor4f(c.r, c.g, c.b, c.a);
-  GLuint list = 0;
-  if (const auto cached = ObjectLists.find(&object); cached != ObjectLists.end()) {
-    glCallList(cached->second);
-  } else if ((list = glGenLists(1)) != 0) {
-    glNewList(list, GL_COMPILE_AND_EXECUTE);
-    object.DrawGeometry();
-    glEndList();
-    ObjectLists.emplace(&object, list);
-  } else {
-    object.DrawGeometry();
-  }
-  glPopName();
-}
-
-void TWorld::ForgetObjectLists() {
-  for (const auto& entry : ObjectLists) glDeleteLists(entry.second, 1);
-  ObjectLists.clear();
+  Mode = kModeGame;
+  platform::SetCursorPos(MainWindow, Width / 2, Height / 2);
+  CanContinue = 1;
+  platform::ShowCursor(false);
+  Match.Begin(FragLimitSetting, TimeLimitSetting);
 }
 
 void FpsTick(void* world) {
   auto* w = static_cast<TWorld*>(world);
   w->Fps = w->FramesCounted.load();
   w->FramesCounted = 0;
-}
-
-void TWorld::SetStep(float dt) {
-  Dt = dt;
-  TickFraction += dt > 0.0f ? static_cast<double>(dt) : 0.0;
-  const double whole = std::floor(TickFraction);
-  TickFraction -= whole;
-  Ticks = whole < 2e9 ? static_cast<int32_t>(whole) : 2000000000;
 }
 
 void TWorld::Frame() {
@@ -258,13 +252,13 @@ void TWorld::Frame() {
   // The step is measured against a smoothed stamp that trails the current frame by about one
   // frame interval; at 100 frames a second one tick (Dt = 1) is a hundredth of a second.
   const uint32_t now = platform::TimeGetTime();
-  SetStep(static_cast<float>(static_cast<uint32_t>(now - FrameStamp - StartTime)) / 20.0f);
+  Match.SetStep(static_cast<float>(static_cast<uint32_t>(now - FrameStamp - StartTime)) / 20.0f);
   PrevFrameStamp = FrameStamp;
   FrameStamp = static_cast<uint32_t>(PrevFrameStamp + (platform::TimeGetTime() - StartTime)) >> 1;
 
   // The sky changes every 12000 ticks of play, two minutes at any frame rate.
-  if (!MatchStopped) {
-    BackgroundClock += Ticks;
+  if (!Match.MatchStopped) {
+    BackgroundClock += Match.Ticks;
     if (BackgroundClock >= 12000) {
       BackgroundIndex = BackgroundIndex + 1 >= BackgroundCount ? 0 : BackgroundIndex + 1;
       BackgroundClock = 0;
@@ -293,12 +287,12 @@ void TWorld::Frame() {
 void TWorld::GamePass() {
   glEnable(GL_LIGHTING);
   for (auto& row : BotKeys) row.fill(0);
-  NextBotLibrary = 0;
+  Bots.Next = 0;
   // One key record per frame: a plug-in that leaves a byte alone passes on the previous bot
   // seat's value.
   TKeyRecord bot_keys{};
-  for (int32_t s = 0; s <= LastSeat; ++s) {
-    TPlayer* player = Seats[static_cast<size_t>(s)].get();
+  for (int32_t s = 0; s <= Match.LastSeat; ++s) {
+    TPlayer* player = Match.Seats[static_cast<size_t>(s)].get();
     if (!player) continue;
     player->Update();
     if (player->IsBot() && BotProcessAI) {
@@ -309,22 +303,11 @@ void TWorld::GamePass() {
       }
     }
   }
-  if (!MatchStopped) {
-    if (Clouds.Count < (Graphics == platform::kGraphLow ? 2 : 7)) Clouds.AddCloud();
-    Clouds.Move(Dt);
-    if (TimeLeft > 0.0f) {
-      TimeLeft -= Dt;
-      if (TimeLeft <= 0.0f) {
-        TimeLeft = 0.0f;
-        EndMatch();
-      }
-    }
-    PlaceBonus();
-  }
+  Match.StepField();
   const GLuint cloud_pictures[2] = {TextureAt(slots::kCloudFirst), TextureAt(slots::kCloudFirst + 1)};
-  Clouds.Draw(cloud_pictures);
+  Match.Clouds.Draw(cloud_pictures);
   glEnable(GL_LIGHTING);
-  DrawItems();
+  Match.DrawItems(BackgroundCount);
   glDisable(GL_LIGHTING);
   DrawHud();
   ++FramesCounted;
@@ -483,8 +466,8 @@ std::vector<HudField> TWorld::HudFields() const {
     return seat < HumanCount ? PlayerNames[static_cast<size_t>(seat) & 3]
                              : BotNames[static_cast<size_t>(seat - HumanCount) & 3];
   };
-  for (int32_t j = 0; j <= LastSeat && j < static_cast<int32_t>(Seats.size()); ++j) {
-    const TPlayer* player = Seats[static_cast<size_t>(j)].get();
+  for (int32_t j = 0; j <= Match.LastSeat && j < static_cast<int32_t>(Match.Seats.size()); ++j) {
+    const TPlayer* player = Match.Seats[static_cast<size_t>(j)].get();
     if (!player) continue;
     const screens::HudRow row = screens::MakeHudRow(player->Rec, seat_name(j));
     const int32_t y = 120 + 20 * j;
@@ -498,12 +481,12 @@ std::vector<HudField> TWorld::HudFields() const {
     if (j != 0) continue;
     // The frame counter keeps the colour of the seat rows it follows.
     if (ShowFps) add(690, 100, kSeatText, screens::FpsText(Fps.load()));
-    add(40, 100, kMatchText, screens::TimerText(TimeLeft));
-    add(160, 100, kMatchText, screens::FragLimitText(MatchFragLimit));
-    if (ShowPlaces) {
-      for (int32_t k = 0; k <= LastSeat && k < 4; ++k) {
-        const int32_t seat = RankSeat[static_cast<size_t>(k)];
-        const TPlayer* ranked = seat >= 0 && seat < static_cast<int32_t>(Seats.size()) ? Seats[static_cast<size_t>(seat)].get() : nullptr;
+    add(40, 100, kMatchText, screens::TimerText(Match.TimeLeft));
+    add(160, 100, kMatchText, screens::FragLimitText(Match.MatchFragLimit));
+    if (Match.ShowPlaces) {
+      for (int32_t k = 0; k <= Match.LastSeat && k < 4; ++k) {
+        const int32_t seat = Match.RankSeat[static_cast<size_t>(k)];
+        const TPlayer* ranked = seat >= 0 && seat < static_cast<int32_t>(Match.Seats.size()) ? Match.Seats[static_cast<size_t>(seat)].get() : nullptr;
         add(300, 300 + 30 * k, kMatchText, screens::PlaceText(k, seat_name(seat), ranked ? ranked->Rec.Frags : 0));
       }
     }
@@ -533,7 +516,7 @@ void TWorld::DrawMenu() {
       glColor3ub(150, 100, 125);
     }
     PrintAt(screens::kMenuTextX, item.text_y,
-            screens::MenuText(item.number, HumanCount, BotCount, Collisions != 0, Graphics));
+            screens::MenuText(item.number, HumanCount, BotCount, Match.Collisions != 0, Match.Graphics));
   }
 }
 

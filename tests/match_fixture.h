@@ -19,13 +19,13 @@ class MatchTest : public ::testing::Test {
     FailOnAnyMessageBox();
     ASSERT_TRUE(world_.Open(Settings(), KX_BASE_DIR)) << world_.error;
     world_.StartMatch(Humans(), 0, 12345);
-    World->SetStep(1.0f);
+    World->Match.SetStep(1.0f);
   }
 
   virtual std::string Settings() const { return "[Settings]\r\nCollisions=1\r\nGraph=1\r\n"; }
   virtual int Humans() const { return 2; }
 
-  static TPlayer& Seat(int seat) { return *World->Seats[static_cast<size_t>(seat)]; }
+  static TPlayer& Seat(int seat) { return *World->Match.Seats[static_cast<size_t>(seat)]; }
   static TPlayerRecord& Rec(int seat) { return Seat(seat).Rec; }
 
   // Flying at (x, y) with the engine on and no protection left.

@@ -40,10 +40,10 @@ TEST(EveningTest, EnginesStillSoundAfterThirtyNewGames) {
       world.StartMatch(2, 0, 100u + static_cast<uint32_t>(game));
       // Both people climb away: each start of an engine takes a slot for its looping sound.
       for (int frame = 0; frame < 20; ++frame) world.Frame(10, {kSeat1Up, kSeat2Up});
-      ASSERT_EQ(World->Seats[0]->Rec.EngineOn, 1);
+      ASSERT_EQ(World->Match.Seats[0]->Rec.EngineOn, 1);
       EXPECT_EQ(TakenSlots(), 2);
-      EXPECT_GE(World->Seats[0]->Rec.EngineChannel, 0);
-      EXPECT_GE(World->Seats[1]->Rec.EngineChannel, 0);
+      EXPECT_GE(World->Match.Seats[0]->Rec.EngineChannel, 0);
+      EXPECT_GE(World->Match.Seats[1]->Rec.EngineChannel, 0);
       if (game == 1 || game == 30) {
         const audio_capture::Level level = audio_capture::Listen(0.2);
         const double loudness = level.left + level.right;

@@ -7,13 +7,15 @@
 #include <string>
 
 #include "assets/unit3ds.h"
+#include "game/match.h"
 #include "tools/writer_3ds.h"
 #include "tests/match_fixture.h"
 
 namespace {
 
 TEST(AircraftRecord, CreationAndResetLeaveTheDocumentedValues) {
-  TPlayer p(-1, 4.0f, -3.0f, 180.0f, 180.0f, 0x008000, 1);
+  TMatch match;
+  TPlayer p(match, -1, 4.0f, -3.0f, 180.0f, 180.0f, 0x008000, 1);
   for (const TProjectile& projectile : p.Rec.Projectiles) ASSERT_EQ(projectile.Type, -1);
   EXPECT_EQ(p.Rec.ProjectileCount, 0);
   EXPECT_EQ(p.Rec.Lives, 8);
@@ -178,7 +180,7 @@ TEST_F(FlightTest, TouchdownIsALandingOrACrashByAngleAndTolerance) {
     Rec(0).Frags = 0;
     Fly(0, -2.0f, -3.01f, c.angle, 0.02f);
     Rec(0).LandingTolerance = c.tolerance;
-    World->UpdateContacts();
+    World->Match.UpdateContacts();
     const TPlayerRecord& r = Rec(0);
     EXPECT_EQ(r.Y, -3.0f) << c.angle;
     EXPECT_EQ(r.Angle, c.angle_after) << c.angle;
@@ -197,7 +199,7 @@ TEST_F(FlightTest, TouchdownIsALandingOrACrashByAngleAndTolerance) {
   Seat(0).Reset(true);
   Fly(0, -2.0f, -3.01f, 0.0f, 0.0f);
   Rec(0).EngineOn = 0;
-  World->UpdateContacts();
+  World->Match.UpdateContacts();
   EXPECT_EQ(Rec(0).Landed, 0);
   EXPECT_EQ(Rec(0).Dead, 0);
 }
@@ -205,7 +207,7 @@ TEST_F(FlightTest, TouchdownIsALandingOrACrashByAngleAndTolerance) {
 TEST_F(FlightTest, FlyingAboveTheCeilingDestroysTheAircraft) {
   Fly(0, 0.0f, 3.51f, 90.0f, 0.03f);
   Rec(0).HitStreak = 1;
-  World->UpdateContacts();
+  World->Match.UpdateContacts();
   EXPECT_EQ(Rec(0).Dead, 1);
   EXPECT_EQ(Rec(0).Lives, 0);
   EXPECT_EQ(Rec(0).Frags, -3);
@@ -231,7 +233,7 @@ TEST_F(FlightTest, ALandedAircraftRepairsOneLifeEvery300Ticks) {
 }
 
 TEST_F(FlightTest, AWreckFallsAndRespawnsAfter300Ticks) {
-  const int32_t objects = AircraftModels[1]->ObjectCount();
+  const int32_t objects = World->Match.AircraftModels[1]->ObjectCount();
   ASSERT_GT(objects, 3);
   ASSERT_LE(objects, 18);
   struct Case {
@@ -249,7 +251,7 @@ TEST_F(FlightTest, AWreckFallsAndRespawnsAfter300Ticks) {
     r.ProjectileCount = 0;
     Seat(1).AddProjectile(KX_PROJECTILE_MINE, 0, 0.0f, 0, -4.0f, 2.0f, 0.0f);
     r.DebrisLast = 2;
-    World->UpdateContacts();  // the death step
+    World->Match.UpdateContacts();  // the death step
     ASSERT_EQ(r.Dead, 1);
     if (c.keep_damage) {
       EXPECT_EQ(r.Lives, 3);
@@ -304,15 +306,15 @@ TEST_F(FlightTest, AModelOfMoreThan18ObjectsFallsApartWithinTheTwentyRecords) {
   }
   const auto path = std::filesystem::current_path() / "many.3ds";
   ASSERT_TRUE(tools3ds::Write3dsFile(path, scene));
-  ASSERT_TRUE(AircraftModels[1]->LoadFromFile(path.string()));
-  ASSERT_EQ(AircraftModels[1]->ObjectCount(), 25);
+  ASSERT_TRUE(World->Match.AircraftModels[1]->LoadFromFile(path.string()));
+  ASSERT_EQ(World->Match.AircraftModels[1]->ObjectCount(), 25);
 
   Fly(1, 1.0f, 1.0f, 180.0f, 0.03f);
   TPlayerRecord& r = Rec(1);
   r.Lives = 0;
   r.Dying = 1;
   const int32_t channel = r.EngineChannel;
-  World->UpdateContacts();
+  World->Match.UpdateContacts();
   ASSERT_EQ(r.Dead, 1);
   EXPECT_EQ(r.DebrisLast, 19);
   for (int m = 0; m <= 19; ++m) EXPECT_EQ(r.Debris[m].Part, m);

@@ -46,7 +46,7 @@ class RateDriver {
     const auto ms_at = [this](long long n) { return n * 1000 / fps_; };
     world_.Frame(static_cast<uint32_t>(ms_at(frame_ + 1) - ms_at(frame_)), held);
     ++frame_;
-    return World->Dt;
+    return World->Match.Dt;
   }
 
   MatchWorld& world() { return world_; }
@@ -66,14 +66,14 @@ struct Situation {
   std::function<bool()> done;
 };
 
-TPlayerRecord& Rec(int seat) { return World->Seats[static_cast<size_t>(seat)]->Rec; }
+TPlayerRecord& Rec(int seat) { return World->Match.Seats[static_cast<size_t>(seat)]->Rec; }
 
 // Bonuses on the ground are told apart by where they lie; this one lies out of every aircraft's way.
 constexpr float kItemX = 0.123f;
 
 bool ItemLies() {
-  for (int32_t i = 0; i < World->ItemCount; ++i) {
-    if (World->Items[static_cast<size_t>(i)].X == kItemX) return true;
+  for (int32_t i = 0; i < World->Match.ItemCount; ++i) {
+    if (World->Match.Items[static_cast<size_t>(i)].X == kItemX) return true;
   }
   return false;
 }
@@ -99,7 +99,7 @@ std::vector<Situation> Situations() {
        [] { return Rec(0).BonusTimers[KX_BONUS_SPEED] == 0; }},
       {"bonus on the ground", 450,
        [] {
-         TItemRecord& item = World->Items[static_cast<size_t>(World->ItemCount++)];
+         TItemRecord& item = World->Match.Items[static_cast<size_t>(World->Match.ItemCount++)];
          item = TItemRecord{};
          item.Kind = KX_BONUS_REPAIR;
          item.Lifetime = 450;

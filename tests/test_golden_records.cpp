@@ -42,11 +42,11 @@ struct Digest {
 // Everything a frame changes that a replay or a bot could see.
 uint64_t FrameDigest() {
   Digest d;
-  for (const auto& seat : World->Seats) d.AddValue(seat->Rec);
-  d.AddValue(World->ItemCount);
-  d.Add(World->Items.data(), sizeof(TItemRecord) * static_cast<size_t>(World->ItemCount));
-  d.AddValue(World->Clouds.Count);
-  for (int32_t c = 0; c < World->Clouds.Count; ++c) d.AddValue(World->Clouds.CloudList[static_cast<size_t>(c)]);
+  for (const auto& seat : World->Match.Seats) d.AddValue(seat->Rec);
+  d.AddValue(World->Match.ItemCount);
+  d.Add(World->Match.Items.data(), sizeof(TItemRecord) * static_cast<size_t>(World->Match.ItemCount));
+  d.AddValue(World->Match.Clouds.Count);
+  for (int32_t c = 0; c < World->Match.Clouds.Count; ++c) d.AddValue(World->Match.Clouds.CloudList[static_cast<size_t>(c)]);
   d.AddValue(RandomSeed());
   return d.value;
 }
@@ -54,10 +54,10 @@ uint64_t FrameDigest() {
 // The figures a person reads when a digest differs: where each aircraft is and how it stands.
 std::string FullLine(int64_t frame) {
   std::ostringstream line;
-  line << "frame " << frame << " seed " << RandomSeed() << " items " << World->ItemCount << " clouds "
-       << World->Clouds.Count;
+  line << "frame " << frame << " seed " << RandomSeed() << " items " << World->Match.ItemCount << " clouds "
+       << World->Match.Clouds.Count;
   char buffer[160];
-  for (const auto& seat : World->Seats) {
+  for (const auto& seat : World->Match.Seats) {
     const TPlayerRecord& r = seat->Rec;
     std::snprintf(buffer, sizeof buffer, " | x %a y %a angle %a speed %a frags %d lives %d shots %d dead %d",
                   static_cast<double>(r.X), static_cast<double>(r.Y), static_cast<double>(r.Angle),

@@ -9,8 +9,8 @@ using HitTest = MatchTest;
 
 // Seat 0's projectile of `type` placed right on seat 1.
 void PlaceOnSeat1(int32_t type) {
-  TPlayer& shooter = *World->Seats[0];
-  const TPlayerRecord& target = World->Seats[1]->Rec;
+  TPlayer& shooter = *World->Match.Seats[0];
+  const TPlayerRecord& target = World->Match.Seats[1]->Rec;
   shooter.Rec.ProjectileCount = 0;
   // Pointing left, so that of a sword's five segments only the first reaches the target.
   shooter.AddProjectile(type, 0, 180.0f, shooter.Rec.Color, target.X + 0.3f, target.Y - 0.2f, 0.0f);
@@ -123,7 +123,7 @@ TEST_F(HitTest, CollidingAircraftBothDieAndKeepTheirRemainingLives) {
   Fly(1, 0.3f, 0.2f, 180.0f, 0.03f);
   Rec(0).FireInterval = 30;
   Rec(1).FireInterval = 30;
-  World->UpdateContacts();
+  World->Match.UpdateContacts();
   for (int s = 0; s < 2; ++s) {
     const TPlayerRecord& r = Rec(s);
     EXPECT_EQ(r.Dead, 1) << s;
@@ -140,30 +140,30 @@ TEST_F(HitTest, CollidingAircraftBothDieAndKeepTheirRemainingLives) {
 }
 
 TEST_F(HitTest, NoCollisionWithCollisionsOffAndNoDamageToTheShielded) {
-  World->Collisions = 0;
+  World->Match.Collisions = 0;
   Fly(0, 0.0f, 0.0f, 0.0f, 0.03f);
   Fly(1, 0.3f, 0.2f, 180.0f, 0.03f);
-  World->UpdateContacts();
+  World->Match.UpdateContacts();
   EXPECT_EQ(Rec(0).Dead, 0);
   EXPECT_EQ(Rec(1).Dead, 0);
 
-  World->Collisions = 1;
+  World->Match.Collisions = 1;
   Rec(0).BonusTimers[KX_BONUS_SHIELD] = 100;
-  World->UpdateContacts();
+  World->Match.UpdateContacts();
   EXPECT_EQ(Rec(0).Dead, 0);
   EXPECT_EQ(Rec(1).Dead, 1);
 }
 
 TEST_F(HitTest, ReachingTheFragLimitEndsTheMatchAtOnce) {
-  World->MatchFragLimit = 1;
+  World->Match.MatchFragLimit = 1;
   Fly(0, -4.0f, 2.0f, 0.0f, 0.03f);
   Fly(1, 1.0f, 0.5f, 180.0f, 0.03f);
   PlaceOnSeat1(KX_PROJECTILE_BULLET);
   Seat(0).CheckHits(1);
-  EXPECT_EQ(World->MatchStopped, 1);
-  EXPECT_EQ(World->ShowPlaces, 1);
-  EXPECT_EQ(RankSeat[0], 0);
-  EXPECT_EQ(RankFrags[0], 1);
+  EXPECT_EQ(World->Match.MatchStopped, 1);
+  EXPECT_EQ(World->Match.ShowPlaces, 1);
+  EXPECT_EQ(World->Match.RankSeat[0], 0);
+  EXPECT_EQ(World->Match.RankFrags[0], 1);
   TPlayerRecord before;
   std::memcpy(&before, &Rec(1), sizeof before);
   Seat(1).Update();  // frozen from the next update on: only the drawn propeller still turns
@@ -210,13 +210,13 @@ TEST_F(BonusTest, EachKindGivesItsEffectToTheAircraftThatFliesThrough) {
     r.DebrisLast = 4;
     for (int part = 1; part <= 4; ++part) r.Debris[part].Part = part;
     Fly(0, 1.0f, -2.8f, 0.0f, 0.03f);
-    World->ItemCount = 2;
-    World->Items[0] = TItemRecord{1.3f, -3.0f, 0, 0, 0, c.kind, {}, 1000};
-    World->Items[1] = TItemRecord{-2.0f, -3.0f, 0, 0, 0, KX_BONUS_SPEED, {}, 700};
-    World->UpdateContacts();
+    World->Match.ItemCount = 2;
+    World->Match.Items[0] = TItemRecord{1.3f, -3.0f, 0, 0, 0, c.kind, {}, 1000};
+    World->Match.Items[1] = TItemRecord{-2.0f, -3.0f, 0, 0, 0, KX_BONUS_SPEED, {}, 700};
+    World->Match.UpdateContacts();
     c.check(r);
-    ASSERT_EQ(World->ItemCount, 1) << int(c.kind);
-    EXPECT_EQ(World->Items[0].Lifetime, 700);  // the other moved forward
+    ASSERT_EQ(World->Match.ItemCount, 1) << int(c.kind);
+    EXPECT_EQ(World->Match.Items[0].Lifetime, 700);  // the other moved forward
   }
 }
 
@@ -225,10 +225,10 @@ TEST_F(BonusTest, NothingIsPickedUpWhileProtectedOrWithTheEngineOff) {
     Fly(0, 1.0f, -2.8f, 0.0f, 0.03f);
     if (variant == 0) Rec(0).ProtectTimer = 10;
     if (variant == 1) Rec(0).EngineOn = 0;
-    World->ItemCount = 1;
-    World->Items[0] = TItemRecord{1.0f, -3.0f, 0, 0, 0, KX_BONUS_SHIELD, {}, 1000};
-    World->UpdateContacts();
-    EXPECT_EQ(World->ItemCount, 1) << variant;
+    World->Match.ItemCount = 1;
+    World->Match.Items[0] = TItemRecord{1.0f, -3.0f, 0, 0, 0, KX_BONUS_SHIELD, {}, 1000};
+    World->Match.UpdateContacts();
+    EXPECT_EQ(World->Match.ItemCount, 1) << variant;
     EXPECT_EQ(Rec(0).BonusTimers[KX_BONUS_SHIELD], 0) << variant;
   }
 }
@@ -236,9 +236,9 @@ TEST_F(BonusTest, NothingIsPickedUpWhileProtectedOrWithTheEngineOff) {
 TEST_F(BonusTest, SaferLandingStopsGrowingAt84Degrees) {
   Fly(0, 1.0f, -2.8f, 0.0f, 0.03f);
   for (int n = 0; n < 30; ++n) {
-    World->ItemCount = 1;
-    World->Items[0] = TItemRecord{1.0f, -3.0f, 0, 0, 0, KX_BONUS_LANDING, {}, 1000};
-    World->UpdateContacts();
+    World->Match.ItemCount = 1;
+    World->Match.Items[0] = TItemRecord{1.0f, -3.0f, 0, 0, 0, KX_BONUS_LANDING, {}, 1000};
+    World->Match.UpdateContacts();
   }
   EXPECT_EQ(Rec(0).LandingTolerance, 84.0f);
 }

@@ -68,12 +68,12 @@ TEST(HostileFiles, AFlameOfABillionSpritesAndABillionSkiesAreRefusedAndPlayGoesO
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::string err = testing::internal::GetCapturedStderr();
 
-  EXPECT_TRUE(World->Seats[0]->Rec.EngineOn);
+  EXPECT_TRUE(World->Match.Seats[0]->Rec.EngineOn);
   EXPECT_LT(seconds, 30.0) << "fifty frames should take well under a second";
   EXPECT_NE(err.find("Kestrix.ini: flame 1 is 1e+09 sprites long, more than 100"), std::string::npos) << err;
   EXPECT_NE(err.find("textures.ini: 1000000000 sky pictures, more than 64"), std::string::npos) << err;
   // As without the files: no flames, the four shipped skies, and no message box.
-  EXPECT_EQ(ModelDescs[0].FlameCount, 0);
+  EXPECT_EQ(World->ModelDescs[0].FlameCount, 0);
   EXPECT_EQ(BackgroundCount, 4);
   EXPECT_TRUE(boxes.boxes.empty());
 }

@@ -105,7 +105,7 @@ TEST_F(InputTest, EscLeavesTheMatchOnceAndReturnsFromTheAboutScreen) {
   keys_ = {0x1B};
   world_.Frame(10, {0x1B});
   EXPECT_EQ(World->Mode, 0);
-  EXPECT_EQ(World->MatchStopped, 1);
+  EXPECT_EQ(World->Match.MatchStopped, 1);
   world_.Frame(10, {0x1B});  // still held: the menu stays
   EXPECT_EQ(World->Mode, 0);
   World->Mode = kModeAbout;
@@ -116,8 +116,8 @@ TEST_F(InputTest, EscLeavesTheMatchOnceAndReturnsFromTheAboutScreen) {
 TEST_F(InputTest, ABotsKeysOverrideTheSameKeyBoundToAHuman) {
   // One human and one bot seat, both bound to W for their climb.
   HumanCount = 1;
-  World->LastBot = 0;
-  World->Seats[1]->Rec.IsBot = 1;
+  World->Match.LastBot = 0;
+  World->Match.Seats[1]->Rec.IsBot = 1;
   World->Keys[1][KX_KEY_UP] = 0x57;
   World->UseJoystick = 0;
   keys_ = {0x57};

@@ -17,18 +17,18 @@ TEST_F(MatchFrameTest, BonusKindsFollowTheirChancesAndTenIsTheMost) {
   const int draws = 40000;
   SetRandomSeed(777);
   for (int n = 0; n < draws; ++n) {
-    World->ItemCount = 0;
-    World->BonusTimer = 0.5f;
-    World->SetStep(1.0f);
-    World->PlaceBonus();
-    ASSERT_EQ(World->ItemCount, 1);
-    const TItemRecord& item = World->Items[0];
+    World->Match.ItemCount = 0;
+    World->Match.BonusTimer = 0.5f;
+    World->Match.SetStep(1.0f);
+    World->Match.PlaceBonus();
+    ASSERT_EQ(World->Match.ItemCount, 1);
+    const TItemRecord& item = World->Match.Items[0];
     ASSERT_GE(item.X, -4.0f);
     ASSERT_LT(item.X, 4.0f);
     ASSERT_EQ(item.Y, -3.0f);
     ASSERT_EQ(item.Lifetime, 1000);
-    ASSERT_GE(World->BonusTimer, 2000.0f);
-    ASSERT_LT(World->BonusTimer, 4000.0f);
+    ASSERT_GE(World->Match.BonusTimer, 2000.0f);
+    ASSERT_LT(World->Match.BonusTimer, 4000.0f);
     ++counts[item.Kind];
   }
   // Percentages; kind 8 also takes the rounded draw of 100.
@@ -38,67 +38,67 @@ TEST_F(MatchFrameTest, BonusKindsFollowTheirChancesAndTenIsTheMost) {
     EXPECT_NEAR(100.0 * counts[kind] / draws, percent, 0.6) << "kind " << kind;
   }
 
-  World->ItemCount = 10;
-  World->BonusTimer = 0.5f;
-  World->PlaceBonus();
-  EXPECT_EQ(World->ItemCount, 10);  // the chance is lost, the timer starts again
-  EXPECT_GE(World->BonusTimer, 2000.0f);
+  World->Match.ItemCount = 10;
+  World->Match.BonusTimer = 0.5f;
+  World->Match.PlaceBonus();
+  EXPECT_EQ(World->Match.ItemCount, 10);  // the chance is lost, the timer starts again
+  EXPECT_GE(World->Match.BonusTimer, 2000.0f);
 }
 
 TEST_F(MatchFrameTest, BonusesAgeOnlyWhileTheMatchRunsAndVanish) {
-  World->ItemCount = 2;
-  World->Items[0] = TItemRecord{-1.0f, -3.0f, 0, 0, 359.5f, KX_BONUS_REPAIR, {}, 2};
-  World->Items[1] = TItemRecord{1.0f, -3.0f, 0, 0, 0, KX_BONUS_SHIELD, {}, 900};
-  World->SetStep(1.0f);
-  World->DrawItems();
-  EXPECT_EQ(World->ItemCount, 2);
-  EXPECT_EQ(World->Items[0].Lifetime, 1);
-  EXPECT_EQ(World->Items[0].Spin, 0.5f);  // 360.5 wrapped
-  World->MatchStopped = 1;
-  World->DrawItems();
-  EXPECT_EQ(World->Items[0].Lifetime, 1);  // still turning, not ageing
-  EXPECT_EQ(World->Items[0].Spin, 1.5f);
-  World->MatchStopped = 0;
-  World->DrawItems();
-  ASSERT_EQ(World->ItemCount, 1);
-  EXPECT_EQ(World->Items[0].Kind, KX_BONUS_SHIELD);
+  World->Match.ItemCount = 2;
+  World->Match.Items[0] = TItemRecord{-1.0f, -3.0f, 0, 0, 359.5f, KX_BONUS_REPAIR, {}, 2};
+  World->Match.Items[1] = TItemRecord{1.0f, -3.0f, 0, 0, 0, KX_BONUS_SHIELD, {}, 900};
+  World->Match.SetStep(1.0f);
+  World->Match.DrawItems(BackgroundCount);
+  EXPECT_EQ(World->Match.ItemCount, 2);
+  EXPECT_EQ(World->Match.Items[0].Lifetime, 1);
+  EXPECT_EQ(World->Match.Items[0].Spin, 0.5f);  // 360.5 wrapped
+  World->Match.MatchStopped = 1;
+  World->Match.DrawItems(BackgroundCount);
+  EXPECT_EQ(World->Match.Items[0].Lifetime, 1);  // still turning, not ageing
+  EXPECT_EQ(World->Match.Items[0].Spin, 1.5f);
+  World->Match.MatchStopped = 0;
+  World->Match.DrawItems(BackgroundCount);
+  ASSERT_EQ(World->Match.ItemCount, 1);
+  EXPECT_EQ(World->Match.Items[0].Kind, KX_BONUS_SHIELD);
 }
 
 TEST_F(MatchFrameTest, TheTimeLimitEndsTheMatchAndZeroMeansNone) {
-  World->TimeLeft = 30.0f;
-  for (int frame = 0; frame < 200 && !World->MatchStopped; ++frame) world_.Frame(10);
-  EXPECT_EQ(World->MatchStopped, 1);
-  EXPECT_EQ(World->ShowPlaces, 1);
-  EXPECT_EQ(World->TimeLeft, 0.0f);
+  World->Match.TimeLeft = 30.0f;
+  for (int frame = 0; frame < 200 && !World->Match.MatchStopped; ++frame) world_.Frame(10);
+  EXPECT_EQ(World->Match.MatchStopped, 1);
+  EXPECT_EQ(World->Match.ShowPlaces, 1);
+  EXPECT_EQ(World->Match.TimeLeft, 0.0f);
   EXPECT_EQ(World->Mode, 1);  // the places show over the frozen match
 
   world_.StartMatch(2, 0, 1);
-  World->TimeLeft = 0.0f;
+  World->Match.TimeLeft = 0.0f;
   for (int frame = 0; frame < 200; ++frame) world_.Frame(10);
-  EXPECT_EQ(World->MatchStopped, 0);
+  EXPECT_EQ(World->Match.MatchStopped, 0);
 }
 
 TEST_F(MatchFrameTest, CloudsGrowOnePerFrameToTheGraphicsLevelsLimit) {
-  World->Graphics = 0;
+  World->Match.Graphics = 0;
   for (int frame = 0; frame < 5; ++frame) world_.Frame(10);
-  EXPECT_EQ(World->Clouds.Count, 2);
-  World->Graphics = 2;
+  EXPECT_EQ(World->Match.Clouds.Count, 2);
+  World->Match.Graphics = 2;
   world_.Frame(10);
-  EXPECT_EQ(World->Clouds.Count, 3);
+  EXPECT_EQ(World->Match.Clouds.Count, 3);
   for (int frame = 0; frame < 10; ++frame) world_.Frame(10);
-  EXPECT_EQ(World->Clouds.Count, 7);
-  World->Graphics = 0;
+  EXPECT_EQ(World->Match.Clouds.Count, 7);
+  World->Match.Graphics = 0;
   world_.Frame(10);
-  EXPECT_EQ(World->Clouds.Count, 7);  // switching back removes none
-  for (int i = 0; i < World->Clouds.Count; ++i) {
-    const TClouds::Cloud& c = World->Clouds.CloudList[static_cast<size_t>(i)];
+  EXPECT_EQ(World->Match.Clouds.Count, 7);  // switching back removes none
+  for (int i = 0; i < World->Match.Clouds.Count; ++i) {
+    const TClouds::Cloud& c = World->Match.Clouds.CloudList[static_cast<size_t>(i)];
     EXPECT_GE(c.Y, 0.0f);
     EXPECT_LT(c.Y, 2.0f);
     EXPECT_LE(c.VX, -0.002f);
     EXPECT_GE(c.VX, -0.004f);
   }
   world_.StartMatch(2, 0, 1);
-  EXPECT_EQ(World->Clouds.Count, 0);  // a new match empties the sky
+  EXPECT_EQ(World->Match.Clouds.Count, 0);  // a new match empties the sky
 }
 
 TEST_F(MatchFrameTest, ANewMatchPlacesTheSeatsByTheTable) {
@@ -111,10 +111,10 @@ TEST_F(MatchFrameTest, ANewMatchPlacesTheSeatsByTheTable) {
   const Case cases[] = {{3, 0, 2, 0.0f}, {4, 0, 3, -1.5f}, {2, 2, 1, 0.0f}, {1, 0, 0, 0.0f}};
   for (const Case& c : cases) {
     world_.StartMatch(c.humans, c.bots, 1);
-    EXPECT_EQ(World->LastSeat, c.last_seat) << c.humans << "+" << c.bots;
-    ASSERT_EQ(World->Seats.size(), static_cast<size_t>(c.last_seat + 1));
+    EXPECT_EQ(World->Match.LastSeat, c.last_seat) << c.humans << "+" << c.bots;
+    ASSERT_EQ(World->Match.Seats.size(), static_cast<size_t>(c.last_seat + 1));
     EXPECT_EQ(BotCount, 0);
-    EXPECT_EQ(World->LastBot, -1);
+    EXPECT_EQ(World->Match.LastBot, -1);
     if (c.last_seat >= 2) {
       EXPECT_EQ(Rec(2).X, c.seat2_x) << c.humans;
       EXPECT_EQ(Rec(2).Color, 0xFF0000);
@@ -126,7 +126,7 @@ TEST_F(MatchFrameTest, ANewMatchPlacesTheSeatsByTheTable) {
       EXPECT_EQ(Rec(s).IsBot, 0);
     }
     EXPECT_EQ(World->Mode, 1);
-    EXPECT_EQ(World->MatchStopped, 0);
+    EXPECT_EQ(World->Match.MatchStopped, 0);
     EXPECT_EQ(World->CanContinue, 1);
   }
 }
@@ -146,13 +146,13 @@ void KX_BOT_CALL FakeProcessAI(TKeyRecord* keys) {
 TEST_F(MatchFrameTest, BotSeatsAreAskedInSeatOrderAndTheirKeysReachTheirAircraft) {
   // Seats as a match with one human and two accepted bots would have them.
   HumanCount = 1;
-  World->LastSeat = 2;
-  World->LastBot = 1;
-  World->Seats.resize(3);
-  World->Seats[1] = std::make_unique<TPlayer>(-1, 4.0f, -3.0f, 180.0f, 180.0f, 0x008000, 1);
-  World->Seats[2] = std::make_unique<TPlayer>(1, -1.5f, -3.0f, 0.0f, 0.0f, 0xFF0000, 2);
-  World->Seats[1]->Rec.IsBot = 1;
-  World->Seats[2]->Rec.IsBot = 1;
+  World->Match.LastSeat = 2;
+  World->Match.LastBot = 1;
+  World->Match.Seats.resize(3);
+  World->Match.Seats[1] = std::make_unique<TPlayer>(World->Match, -1, 4.0f, -3.0f, 180.0f, 180.0f, 0x008000, 1);
+  World->Match.Seats[2] = std::make_unique<TPlayer>(World->Match, 1, -1.5f, -3.0f, 0.0f, 0.0f, 0xFF0000, 2);
+  World->Match.Seats[1]->Rec.IsBot = 1;
+  World->Match.Seats[2]->Rec.IsBot = 1;
   World->BotProcessAI = FakeProcessAI;
   g_bot_calls = 0;
   world_.Frame(10);
@@ -168,7 +168,7 @@ TEST_F(MatchFrameTest, BotSeatsAreAskedInSeatOrderAndTheirKeysReachTheirAircraft
   EXPECT_EQ(Rec(0).EngineOn, 0);
 
   // While paused the bots are still asked, but nothing reaches the aircraft.
-  World->MatchStopped = 1;
+  World->Match.MatchStopped = 1;
   Rec(1).EngineOn = 0;
   world_.Frame(10);
   EXPECT_EQ(g_bot_calls, 4);
@@ -197,16 +197,16 @@ MatchResult PlayScriptedMatch(uint32_t seed, int max_frames = 20000) {
     return result;
   }
   world.StartMatch(2, 0, seed);
-  for (int frame = 0; frame < max_frames && !World->MatchStopped; ++frame) {
+  for (int frame = 0; frame < max_frames && !World->Match.MatchStopped; ++frame) {
     std::set<uint8_t> held = {0x20, 0x10};  // Space and Shift: both seats fire
     if (frame % 700 > 600) held.insert(0x57);  // W: seat 0 climbs a little
     world.Frame(frame % 3 == 0 ? 13 : 9, held);
     result.frames = frame + 1;
   }
-  result.ended = World->MatchStopped && World->ShowPlaces;
-  result.winner_frags = RankFrags[0];
-  for (const auto& seat : World->Seats) result.records.push_back(seat->Rec);
-  result.items.assign(World->Items.begin(), World->Items.begin() + World->ItemCount);
+  result.ended = World->Match.MatchStopped && World->Match.ShowPlaces;
+  result.winner_frags = World->Match.RankFrags[0];
+  for (const auto& seat : World->Match.Seats) result.records.push_back(seat->Rec);
+  result.items.assign(World->Match.Items.begin(), World->Match.Items.begin() + World->Match.ItemCount);
   result.seed_after = RandomSeed();
   return result;
 }

@@ -31,23 +31,23 @@ class MatchDrawingTest : public ::testing::Test {
 
   // One frame with the match paused, so the scene stays as it was set up.
   std::vector<unsigned char> DrawFrozen() {
-    World->MatchStopped = 1;
+    World->Match.MatchStopped = 1;
     world_.Frame(10);
     return frame_capture::Read(640, 480);
   }
 
   // Every seat far out of view, nothing else in the field: the background alone.
   static void ClearField() {
-    for (auto& seat : World->Seats) {
+    for (auto& seat : World->Match.Seats) {
       seat->Rec.X = 20.0f;
       seat->Rec.ProjectileCount = 0;
       seat->Rec.EngineOn = 0;
     }
-    World->ItemCount = 0;
-    World->Clouds.Empty();
+    World->Match.ItemCount = 0;
+    World->Match.Clouds.Empty();
   }
 
-  static TPlayerRecord& Rec(int seat) { return World->Seats[static_cast<size_t>(seat)]->Rec; }
+  static TPlayerRecord& Rec(int seat) { return World->Match.Seats[static_cast<size_t>(seat)]->Rec; }
 
   MatchWorld world_;
 };
@@ -178,10 +178,10 @@ TEST_F(MatchDrawingTest, ABrokenOffPartLiesAtItsDebrisAndComesBackWhenRepaired) 
   r.X = -2.0f;
   r.Y = 0.0f;
   r.ProtectTimer = 0;
-  const int body = ModelDescs[0].PropellerCount > 0 ? 1 : 0;
-  ASSERT_GT(AircraftModels[0]->ObjectCount(), body + 2);
+  const int body = World->ModelDescs[0].PropellerCount > 0 ? 1 : 0;
+  ASSERT_GT(World->Match.AircraftModels[0]->ObjectCount(), body + 2);
   // The whole aircraft, every part but the body broken off and lying at (2, 1).
-  r.DebrisLast = AircraftModels[0]->ObjectCount() - 1 - body;
+  r.DebrisLast = World->Match.AircraftModels[0]->ObjectCount() - 1 - body;
   for (int record = 1; record <= r.DebrisLast; ++record) {
     r.Debris[record] = TDebris{2.0f, 1.0f, 0, 0, 30.0f, {}, record};
   }
@@ -201,8 +201,8 @@ TEST_F(MatchDrawingTest, ABlastShowsAFireballAboveLevelZeroAndVanishesAtLevelZer
   ClearField();
   const auto background = DrawFrozen();
   for (int graphics : {2, 1, 0}) {
-    World->Graphics = graphics;
-    TPlayer& p = *World->Seats[0];
+    World->Match.Graphics = graphics;
+    TPlayer& p = *World->Match.Seats[0];
     p.Rec.ProjectileCount = 0;
     p.AddProjectile(KX_PROJECTILE_MISSILE, 0, 0.0f, p.Rec.Color, 0.0f, 0.0f, 0.0f);
     p.Rec.Projectiles[0].Timer = 50.0f;
@@ -229,8 +229,8 @@ TEST_F(MatchDrawingTest, ABlastShowsAFireballAboveLevelZeroAndVanishesAtLevelZer
 TEST_F(MatchDrawingTest, ABonusBallShowsWhereItLies) {
   ClearField();
   const auto background = DrawFrozen();
-  World->ItemCount = 1;
-  World->Items[0] = TItemRecord{1.0f, -3.0f, 0, 0, 0, KX_BONUS_REPAIR, {}, 1000};
+  World->Match.ItemCount = 1;
+  World->Match.Items[0] = TItemRecord{1.0f, -3.0f, 0, 0, 0, KX_BONUS_REPAIR, {}, 1000};
   const auto picture = DrawFrozen();
   const Difference ball = Compare(picture, background, 1.0f, -3.0f, 15);
   EXPECT_GT(ball.changed, 15 * 15);
@@ -259,15 +259,15 @@ TEST_F(MatchDrawingTest, FlamesDrawTwoRandomNumbersPerSprite) {
   Rec(2).Dead = 1;  // a wreck has no flames
   Rec(3).BonusTimers[KX_BONUS_SPEED] = 100;  // engine off, but the bonus flame burns
   for (int graphics = 0; graphics <= 2; ++graphics) {
-    World->Graphics = graphics;
+    World->Match.Graphics = graphics;
     int expected = 0;
     auto sprites = [graphics](const double (&flame)[5]) {
       return static_cast<int>(std::nearbyint(flame[4] / (3 - graphics)));
     };
     for (int seat : {0, 1}) {
-      for (int f = 0; f < ModelDescs[seat].FlameCount; ++f) expected += 2 * sprites(ModelDescs[seat].Flames[f]);
+      for (int f = 0; f < World->ModelDescs[seat].FlameCount; ++f) expected += 2 * sprites(World->ModelDescs[seat].Flames[f]);
     }
-    if (ModelDescs[3].FlameCount > 0) expected += 2 * sprites(ModelDescs[3].BoostFlame);
+    if (World->ModelDescs[3].FlameCount > 0) expected += 2 * sprites(World->ModelDescs[3].BoostFlame);
     ASSERT_GT(expected, 0);
     const uint32_t before = RandomSeed();
     DrawFrozen();
@@ -279,7 +279,7 @@ TEST_F(MatchDrawingTest, MatchMomentsAtEachGraphicsLevel) {
   const char* scenes[] = {"ordinary", "busy"};
   for (int graphics = 0; graphics <= 2; ++graphics) {
     for (const char* scene : scenes) {
-      World->Graphics = graphics;
+      World->Match.Graphics = graphics;
       world_.StartMatch(4, 0, 99);
       if (std::string(scene) == "ordinary") {
         match_scenes::Ordinary();

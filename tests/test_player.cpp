@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 
+#include "game/match.h"
 #include "game/player.h"
 
 namespace {
@@ -28,9 +29,12 @@ constexpr SeatRow kSeats[] = {
 };
 constexpr int32_t kSeatIndex[] = {0, 1, 2, 3, 2};
 
+// Creation and reset ask nothing of the match.
+TMatch g_match;
+
 std::unique_ptr<TPlayer> Create(int row) {
   const SeatRow& s = kSeats[row];
-  return std::make_unique<TPlayer>(s.direction, s.start_x, s.start_y, s.start_angle, s.start_yaw,
+  return std::make_unique<TPlayer>(g_match, s.direction, s.start_x, s.start_y, s.start_angle, s.start_yaw,
                                    s.color, kSeatIndex[row]);
 }
 

@@ -47,17 +47,17 @@ Box Ink(const std::vector<unsigned char>& rgba, int width, int height) {
 void FillWithLongestTexts() {
   World->ShowFps = 1;
   World->Fps = 999;
-  World->ShowPlaces = 1;
-  World->MatchFragLimit = 300;
+  World->Match.ShowPlaces = 1;
+  World->Match.MatchFragLimit = 300;
   for (int seat = 0; seat < 4; ++seat) {
-    TPlayerRecord& r = World->Seats[static_cast<size_t>(seat)]->Rec;
+    TPlayerRecord& r = World->Match.Seats[static_cast<size_t>(seat)]->Rec;
     r.Frags = 299;
     r.Lives = 10;
     r.Weapon = 2;
     r.Ammo[2] = -1;
     r.BonusTimers[KX_BONUS_SPEED] = 9900;
     r.BonusTimers[KX_BONUS_SHIELD] = 9900;
-    RankSeat[static_cast<size_t>(seat)] = seat;
+    World->Match.RankSeat[static_cast<size_t>(seat)] = seat;
   }
 }
 
@@ -126,8 +126,8 @@ TEST(ScreenModes, ThePlacesNameBotSeatsAsTheHudDoes) {
   const int32_t saved_humans = HumanCount;
   HumanCount = 2;
   BotNames = {"Kite", "Kite", "Kite", "Kite"};
-  World->ShowPlaces = 1;
-  RankSeat = {3, 0, 2, 1};
+  World->Match.ShowPlaces = 1;
+  World->Match.RankSeat = {3, 0, 2, 1};
   std::vector<std::string> places, rows;
   for (const HudField& field : World->HudFields()) {
     const std::string text = platform::Cp1251ToUtf8(field.text);
@@ -153,10 +153,10 @@ TEST(ScreenModes, TheSkyAndTheGroundFillAWideScreen) {
   ASSERT_TRUE(world.Open("[Settings]\r\nGraph=2\r\n", KX_BASE_DIR, kWidth, kHeight)) << world.error;
   world.LoadTextures();
   world.StartMatch(2, 0, 5);
-  for (auto& seat : World->Seats) seat->Rec.X = 20.0f;
-  World->ItemCount = 0;
-  World->Clouds.Empty();
-  World->MatchStopped = 1;
+  for (auto& seat : World->Match.Seats) seat->Rec.X = 20.0f;
+  World->Match.ItemCount = 0;
+  World->Match.Clouds.Empty();
+  World->Match.MatchStopped = 1;
   world.Frame(10);
   const std::vector<unsigned char> picture = frame_capture::Read(kWidth, kHeight);
   int black = 0;

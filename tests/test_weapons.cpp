@@ -10,7 +10,7 @@ using WeaponTest = MatchTest;
 
 // Seat 1 is parked out of harm's way in the top right corner, unprotected.
 void ParkSeat1() {
-  TPlayerRecord& r = World->Seats[1]->Rec;
+  TPlayerRecord& r = World->Match.Seats[1]->Rec;
   r.X = 4.4f;
   r.Y = 3.0f;
   r.ProtectTimer = 0;
@@ -207,12 +207,12 @@ TEST_F(WeaponTest, SwordSegmentsLastOneOrTwoUpdates) {
     EXPECT_EQ(p.Rec.SwordDrawn, 1);
     EXPECT_EQ(p.Rec.FireCooldown, 10.0f);
     EXPECT_EQ(p.Rec.Ammo[KX_WEAPON_SWORD], 19);
-    World->SetStep(c.dt);
+    World->Match.SetStep(c.dt);
     p.Update();
     EXPECT_EQ(p.Rec.ProjectileCount, c.after_first) << c.dt;
     p.Update();
     EXPECT_EQ(p.Rec.ProjectileCount, c.after_second) << c.dt;
-    World->SetStep(1.0f);
+    World->Match.SetStep(1.0f);
   }
 }
 

@@ -64,7 +64,7 @@ class WorldFrameTest : public ::testing::Test {
       now_ += interval;
       World->Frame();
     }
-    return World->Dt;
+    return World->Match.Dt;
   }
 
   uint32_t now_ = 5000000;
@@ -75,15 +75,15 @@ TEST_F(WorldFrameTest, WithoutAnyFilesEverySeatTakesTheDefaults) {
   for (int seat = 0; seat < 4; ++seat) {
     EXPECT_EQ(World->ModelNames[seat], "Kestrix");
     EXPECT_EQ(World->PoorModelNames[seat], "Kestrix2");
-    EXPECT_EQ(ModelDescs[seat].PropellerCount, 0);
-    EXPECT_EQ(ModelDescs[seat].FlameCount, 0);
+    EXPECT_EQ(World->ModelDescs[seat].PropellerCount, 0);
+    EXPECT_EQ(World->ModelDescs[seat].FlameCount, 0);
   }
   EXPECT_EQ(HumanCount, 2);
-  EXPECT_EQ(World->MatchFragLimit, 100);
-  EXPECT_EQ(World->TimeLeft, 60000.0f);
-  EXPECT_EQ(World->BonusTimer, 2000.0f);  // drawn before seeding: the generator still gives 0
+  EXPECT_EQ(World->Match.MatchFragLimit, 100);
+  EXPECT_EQ(World->Match.TimeLeft, 60000.0f);
+  EXPECT_EQ(World->Match.BonusTimer, 2000.0f);  // drawn before seeding: the generator still gives 0
   EXPECT_EQ(World->Mode, 3);
-  EXPECT_EQ(World->Seats.size(), 1u);
+  EXPECT_EQ(World->Match.Seats.size(), 1u);
 }
 
 TEST_F(WorldFrameTest, TheStepIsOneTickPerHundredthOfASecondAtAnyFrameRate) {
@@ -103,7 +103,7 @@ TEST_F(WorldFrameTest, TheSkyChangesAfter12000TicksOfPlayOnly) {
   BackgroundCount = 2;
   RunFrames(100, 40);  // no match running: the sky clock stands
   EXPECT_EQ(World->BackgroundClock, 0);
-  World->MatchStopped = 0;
+  World->Match.MatchStopped = 0;
   RunFrames(10, 40);  // the step settles at 4 ticks
   const int32_t settled = World->BackgroundClock;
   RunFrames(100, 40);
@@ -130,16 +130,16 @@ TEST_F(WorldFrameTest, PlacesGoByFragsWithTiesInSeatOrder) {
       {{9}, {0}},
   };
   for (const Case& c : cases) {
-    World->LastSeat = static_cast<int32_t>(c.frags.size()) - 1;
-    World->Seats.clear();
+    World->Match.LastSeat = static_cast<int32_t>(c.frags.size()) - 1;
+    World->Match.Seats.clear();
     for (size_t i = 0; i < c.frags.size(); ++i) {
-      World->Seats.push_back(std::make_unique<TPlayer>(1, 0.0f, -3.0f, 0.0f, 0.0f, 0xFF, static_cast<int32_t>(i)));
-      World->Seats.back()->Rec.Frags = c.frags[i];
+      World->Match.Seats.push_back(std::make_unique<TPlayer>(World->Match, 1, 0.0f, -3.0f, 0.0f, 0.0f, 0xFF, static_cast<int32_t>(i)));
+      World->Match.Seats.back()->Rec.Frags = c.frags[i];
     }
-    World->RankSeats();
+    World->Match.RankSeats();
     for (size_t place = 0; place < c.seats.size(); ++place) {
-      EXPECT_EQ(RankSeat[place], c.seats[place]) << "place " << place;
-      EXPECT_EQ(RankFrags[place], c.frags[static_cast<size_t>(c.seats[place])]) << "place " << place;
+      EXPECT_EQ(World->Match.RankSeat[place], c.seats[place]) << "place " << place;
+      EXPECT_EQ(World->Match.RankFrags[place], c.frags[static_cast<size_t>(c.seats[place])]) << "place " << place;
     }
   }
 }
@@ -208,10 +208,10 @@ TEST_F(WorldWithDataTest, DescriptionsSoundsAndTexturesLoad) {
   EXPECT_EQ(World->ModelNames[1], "Vireo");
   EXPECT_EQ(World->PoorModelNames[1], "Vireo2");
   EXPECT_EQ(World->PoorModelNames[2], "Osprell2");  // the name's case does not matter
-  EXPECT_EQ(ModelDescs[2].PropellerCount, 2);
+  EXPECT_EQ(World->ModelDescs[2].PropellerCount, 2);
   for (int seat = 0; seat < 4; ++seat) {
-    EXPECT_GT(ModelDescs[seat].PropellerCount, 0) << seat;
-    EXPECT_GT(ModelDescs[seat].Propellers[0][6], 0.0) << "propeller scale of seat " << seat;
+    EXPECT_GT(World->ModelDescs[seat].PropellerCount, 0) << seat;
+    EXPECT_GT(World->ModelDescs[seat].Propellers[0][6], 0.0) << "propeller scale of seat " << seat;
   }
   World->LoadTextures();
   EXPECT_EQ(World->Mode, 0);

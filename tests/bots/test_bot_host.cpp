@@ -45,8 +45,8 @@ class BotHostTest : public ::testing::Test {
 TEST_F(BotHostTest, ThreeBotSeatsAreAskedInTurnWithOneKeyRecordPerFrame) {
   AddRecorder("recorder.so");
   world_.StartMatch(1, 3, 7);
-  ASSERT_EQ(World->LastSeat, 3);
-  ASSERT_EQ(World->LastBot, 2);
+  ASSERT_EQ(World->Match.LastSeat, 3);
+  ASSERT_EQ(World->Match.LastBot, 2);
   RecorderState* state = StateOf("recorder.so");
   ASSERT_NE(state, nullptr);
   EXPECT_EQ(state->process_calls, 0);  // nothing is asked before the first frame
@@ -84,8 +84,8 @@ TEST_F(BotHostTest, OnlyTheFirstLibraryNamesAndDrivesAndEveryOneIsRegisteredAtEa
   MessageCapture boxes;
 
   world_.StartMatch(1, 3, 7);
-  ASSERT_EQ(World->BotLibraries.size(), 2u);
-  EXPECT_EQ(World->LastBot, 2);
+  ASSERT_EQ(World->Bots.Libraries.size(), 2u);
+  EXPECT_EQ(World->Match.LastBot, 2);
   EXPECT_TRUE(boxes.boxes.empty());
   RecorderState* first = StateOf("a_recorder.so");
   RecorderState* second = StateOf("f_recorder.so");
@@ -131,12 +131,12 @@ TEST_F(BotHostTest, WithoutAnAcceptedLibraryTheBotSeatsLeaveTheMatch) {
   BotNames = {"keep0", "keep1", "keep2", "keep3"};
   MessageCapture boxes;
   world_.StartMatch(2, 2, 7);
-  EXPECT_TRUE(World->BotLibraries.empty());
+  EXPECT_TRUE(World->Bots.Libraries.empty());
   EXPECT_EQ(World->BotProcessAI, nullptr);
   EXPECT_EQ(BotCount, 0);
-  EXPECT_EQ(World->LastBot, -1);
-  EXPECT_EQ(World->LastSeat, 1);
-  EXPECT_EQ(World->Seats.size(), 2u);
+  EXPECT_EQ(World->Match.LastBot, -1);
+  EXPECT_EQ(World->Match.LastSeat, 1);
+  EXPECT_EQ(World->Match.Seats.size(), 2u);
   EXPECT_EQ(BotNames[0], "keep0");  // no names are fetched
   for (int f = 0; f < 3; ++f) world_.Frame(10);
   EXPECT_TRUE(boxes.boxes.empty());
@@ -148,14 +148,14 @@ TEST_F(BotHostTest, CallbacksCopyRecordsAndWorldInfoAtTheDocumentedOffsets) {
   RecorderState* state = StateOf("recorder.so");
   ASSERT_NE(state, nullptr);
 
-  TPlayerRecord& r = World->Seats[1]->Rec;
+  TPlayerRecord& r = World->Match.Seats[1]->Rec;
   r.Lives = 5;
   r.Ammo[KX_WEAPON_ROCKETS] = 7;
   r.BonusTimers[KX_BONUS_SHIELD] = 1234;
   state->copy_seat = 1;
-  World->ItemCount = 1;
-  World->Items[0] = TItemRecord{2.5f, -3.0f, 0, 0, 0, KX_BONUS_MINES, {}, 900};
-  World->MatchStopped = 1;  // nothing moves, so the values stay as set
+  World->Match.ItemCount = 1;
+  World->Match.Items[0] = TItemRecord{2.5f, -3.0f, 0, 0, 0, KX_BONUS_MINES, {}, 900};
+  World->Match.MatchStopped = 1;  // nothing moves, so the values stay as set
   world_.Frame(10);
   ASSERT_GE(state->process_calls, 1);
   EXPECT_EQ(state->copy_lives, 5);
@@ -164,7 +164,7 @@ TEST_F(BotHostTest, CallbacksCopyRecordsAndWorldInfoAtTheDocumentedOffsets) {
   EXPECT_EQ(state->copy_projectile_count, r.ProjectileCount);
   EXPECT_EQ(state->copy_seat_field, 1);
   // The copy went through the first library's Scratch, which now holds the record whole.
-  EXPECT_EQ(std::memcmp(&World->BotLibraries[0]->Scratch, &r, sizeof r), 0);
+  EXPECT_EQ(std::memcmp(&World->Bots.Libraries[0]->Scratch, &r, sizeof r), 0);
 
   EXPECT_EQ(state->world_last_seat, 3);
   EXPECT_EQ(state->world_last_bot, 1);
@@ -172,7 +172,7 @@ TEST_F(BotHostTest, CallbacksCopyRecordsAndWorldInfoAtTheDocumentedOffsets) {
   EXPECT_EQ(state->world_item_count, 1);
   EXPECT_EQ(state->world_item0_x, 2.5f);
   EXPECT_EQ(state->world_item0_kind, KX_BONUS_MINES);
-  EXPECT_EQ(state->world_time_left, World->TimeLeft);
+  EXPECT_EQ(state->world_time_left, World->Match.TimeLeft);
   EXPECT_EQ(state->world_frag_limit, 50);
   const uint8_t untouched[3] = {0xAB, 0xAB, 0xAB};
   EXPECT_EQ(std::memcmp(state->world_bytes_9_to_11, untouched, 3), 0);
@@ -223,9 +223,9 @@ TEST_F(BotHostTest, NamesAreReadToTheirBoundWhateverTheirEnd) {
     const auto start = std::chrono::steady_clock::now();
     world_.StartMatch(1, 1, 7);
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
-    ASSERT_EQ(World->BotLibraries.size(), 1u);
+    ASSERT_EQ(World->Bots.Libraries.size(), 1u);
     for (const std::string& name : BotNames) EXPECT_EQ(name, c.name);
-    EXPECT_TRUE(World->BotFailure.empty()) << World->BotFailure;
+    EXPECT_TRUE(World->Bots.Failure.empty()) << World->Bots.Failure;
   }
 }
 
@@ -234,8 +234,8 @@ TEST_F(BotHostTest, AnExportThatIsDataIsRefusedWithALineNamingTheFile) {
   testing::internal::CaptureStderr();
   world_.StartMatch(1, 1, 7);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(World->BotLibraries.empty());
-  EXPECT_EQ(World->LastSeat, 0);
+  EXPECT_TRUE(World->Bots.Libraries.empty());
+  EXPECT_EQ(World->Match.LastSeat, 0);
   EXPECT_NE(err.find("bot plug-in ./data.so refused: it exports ProcessAI as data, not as functions."),
             std::string::npos)
       << err;
@@ -267,20 +267,20 @@ TEST_F(BotHostTest, AFaultyPlugInIsStoppedNamedAndNotAskedAgain) {
     const std::string name = "hostile" + std::to_string(n++) + ".so";
     const std::string failure = "bot plug-in ./" + name + " " + c.failure;
     fs::copy_file(c.file, name);
-    World->BotCallLimitMs = c.limit_ms;
+    World->Bots.CallLimitMs = c.limit_ms;
     testing::internal::CaptureStderr();
     world_.StartMatch(1, 2, 7);
-    ASSERT_EQ(World->BotLibraries.size(), 1u);
+    ASSERT_EQ(World->Bots.Libraries.size(), 1u);
     world_.Frame(10);
     const int after_first_frame = HostileCalls(name);
     ASSERT_GE(after_first_frame, 0) << "the plug-in's call counter is not exported";
     for (int f = 0; f < 3; ++f) world_.Frame(10);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(HostileCalls(name), after_first_frame);  // two bot seats, four frames: not asked again
-    EXPECT_EQ(World->BotFailure, failure);
-    EXPECT_EQ(World->BotFailureFatal, c.fatal);
+    EXPECT_EQ(World->Bots.Failure, failure);
+    EXPECT_EQ(World->Bots.FailureFatal, c.fatal);
     EXPECT_NE(err.find(failure + "."), std::string::npos) << err;
-    EXPECT_TRUE(World->BotLibraries[0]->Failed);
+    EXPECT_TRUE(World->Bots.Libraries[0]->Failed);
   }
 }
 

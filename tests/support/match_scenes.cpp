@@ -13,8 +13,8 @@ struct Pose {
 constexpr Pose kPoses[4] = {{-3.0f, 0.5f, 20.0f}, {2.5f, 1.5f, 200.0f}, {-0.5f, -1.5f, 340.0f}, {1.0f, 2.6f, 150.0f}};
 
 void Aircraft() {
-  for (int s = 0; s <= World->LastSeat && s < 4; ++s) {
-    TPlayerRecord& r = World->Seats[static_cast<size_t>(s)]->Rec;
+  for (int s = 0; s <= World->Match.LastSeat && s < 4; ++s) {
+    TPlayerRecord& r = World->Match.Seats[static_cast<size_t>(s)]->Rec;
     r.X = kPoses[s].x;
     r.Y = kPoses[s].y;
     r.Angle = kPoses[s].angle;
@@ -23,14 +23,14 @@ void Aircraft() {
     r.ProtectTimer = 0;
     r.ProjectileCount = 0;
   }
-  World->Clouds.Empty();
-  for (int c = 0; c < 7; ++c) World->Clouds.AddCloud();
-  for (int c = 0; c < 7; ++c) World->Clouds.CloudList[static_cast<size_t>(c)].X = -7.0f + 2.0f * static_cast<float>(c);
+  World->Match.Clouds.Empty();
+  for (int c = 0; c < 7; ++c) World->Match.Clouds.AddCloud();
+  for (int c = 0; c < 7; ++c) World->Match.Clouds.CloudList[static_cast<size_t>(c)].X = -7.0f + 2.0f * static_cast<float>(c);
 }
 
 void Bullets(int per_seat) {
-  for (int s = 0; s <= World->LastSeat && s < 4; ++s) {
-    TPlayer& p = *World->Seats[static_cast<size_t>(s)];
+  for (int s = 0; s <= World->Match.LastSeat && s < 4; ++s) {
+    TPlayer& p = *World->Match.Seats[static_cast<size_t>(s)];
     for (int b = 0; b < per_seat; ++b) {
       const float t = 0.35f + 0.45f * static_cast<float>(b);
       p.AddProjectile(KX_PROJECTILE_BULLET, 0, p.Rec.Angle, p.Rec.Color, p.Rec.X + t, p.Rec.Y + 0.1f * static_cast<float>(b % 3), 0.0f);
@@ -39,7 +39,7 @@ void Bullets(int per_seat) {
 }
 
 void Missile(int seat, float x, float y, float angle) {
-  TPlayer& p = *World->Seats[static_cast<size_t>(seat)];
+  TPlayer& p = *World->Match.Seats[static_cast<size_t>(seat)];
   p.AddProjectile(KX_PROJECTILE_MISSILE, 0, angle, p.Rec.Color, x, y, 0.0f);
   p.Rec.Projectiles[p.Rec.ProjectileCount - 1].Lifetime = 1500.0f;
   // Its trail: the puffs it left behind over the last ticks.
@@ -50,7 +50,7 @@ void Missile(int seat, float x, float y, float angle) {
 }
 
 void Blast(int seat, float x, float y, float timer) {
-  TPlayer& p = *World->Seats[static_cast<size_t>(seat)];
+  TPlayer& p = *World->Match.Seats[static_cast<size_t>(seat)];
   p.AddProjectile(KX_PROJECTILE_MISSILE, 0, 0.0f, p.Rec.Color, x, y, 0.0f);
   TProjectile& blast = p.Rec.Projectiles[p.Rec.ProjectileCount - 1];
   blast.Timer = timer;
@@ -58,9 +58,9 @@ void Blast(int seat, float x, float y, float timer) {
 }
 
 void Bonuses(int count) {
-  World->ItemCount = count;
+  World->Match.ItemCount = count;
   for (int i = 0; i < count; ++i) {
-    World->Items[static_cast<size_t>(i)] =
+    World->Match.Items[static_cast<size_t>(i)] =
         TItemRecord{-3.8f + 0.8f * static_cast<float>(i), -3.0f, 0, 0, 35.0f * static_cast<float>(i),
                     static_cast<uint8_t>(i % 9), {}, 900};
   }

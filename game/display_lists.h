@@ -1,0 +1,44 @@
+// display_lists.h: the shapes a match draws every frame, each compiled once into a GL display list.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <unordered_map>
+#include <vector>
+
+class T3DObject;
+struct GLUquadric;
+
+// Needs a current GL context from construction to destruction. Spheres are kept for the whole run;
+// model objects only until ForgetObjects, which must run before the models they belong to are
+// replaced (a new model may reuse an old object's address).
+class TDisplayLists {
+ public:
+  TDisplayLists();
+  ~TDisplayLists();
+  TDisplayLists(const TDisplayLists&) = delete;
+  TDisplayLists& operator=(const TDisplayLists&) = delete;
+
+  // Draws a GLU sphere. The geometry of each size is computed once and kept in a display list, so
+  // a sphere drawn every frame costs no trigonometry; the vertices, normals and texture
+  // coordinates are exactly those GLU computes.
+  void DrawSphere(double radius, int slices, int stacks, bool textured);
+  // Draws one model object as T3DObject::Draw does, its faces kept in a display list made at the
+  // first draw.
+  void DrawObject(const T3DObject& object);
+  void ForgetObjects();
+
+  // The quadric the spheres are made with, for the few shapes drawn directly.
+  GLUquadric* Quadric() const { return quadric_; }
+
+ private:
+  struct SphereList {
+    double radius;
+    int slices, stacks;
+    bool textured;
+    GLuint list;
+  };
+  GLUquadric* quadric_ = nullptr;
+  std::vector<SphereList> spheres_;
+  std::unordered_map<const T3DObject*, GLuint> objects_;
+};
