@@ -2,6 +2,7 @@
 #include "arena/arena_core.h"
 
 #include <signal.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,9 +41,30 @@ std::string SettingsText(const ArenaOptions& o) {
   return ini.str();
 }
 
+// A folder of the match's own for plug-in copies, made when the first copy is needed and removed
+// with everything in it when the match ends, however it ends.
+class CopiesFolder {
+ public:
+  ~CopiesFolder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  // The folder, made on the first call; empty when it cannot be made.
+  const fs::path& Path() {
+    if (path_.empty()) {
+      std::string pattern = (fs::temp_directory_path() / "kestrix_arena_XXXXXX").string();
+      if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    return path_;
+  }
+
+ private:
+  fs::path path_;
+};
+
 // What the scan opens, in seat order: the one file when every bot seat names it, otherwise a copy
-// of each seat's plug-in in the match's directory (so that each is a library of its own).
-bool PlugInFiles(const ArenaOptions& o, const fs::path& dir, std::vector<std::string>& files, std::string& error) {
+// of each seat's plug-in in the match's own folder (so that each is a library of its own).
+bool PlugInFiles(const ArenaOptions& o, CopiesFolder& copies, std::vector<std::string>& files, std::string& error) {
   bool all_same = true;
   for (const std::string& file : o.bot_files) all_same = all_same && file == o.bot_files.front();
   for (size_t k = 0; k < o.bot_files.size(); ++k) {
@@ -50,7 +72,11 @@ bool PlugInFiles(const ArenaOptions& o, const fs::path& dir, std::vector<std::st
       if (k == 0) files.push_back(fs::absolute(o.bot_files[k]).string());
       continue;
     }
-    const fs::path copy = dir / ("seat" + std::to_string(o.idle_seats + static_cast<int>(k)) + ".so");
+    if (copies.Path().empty()) {
+      error = "cannot make a folder for the plug-in copies";
+      return false;
+    }
+    const fs::path copy = copies.Path() / ("seat" + std::to_string(o.idle_seats + static_cast<int>(k)) + ".so");
     std::error_code ec;
     fs::copy_file(o.bot_files[k], copy, ec);
     if (ec) {
@@ -92,10 +118,12 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
       return false;
     }
   }
-  // Plug-in paths are taken before the world moves into its own working directory.
+  // Reports name each plug-in by its whole path, whatever folder the arena was started from.
   ArenaOptions options = o;
   for (std::string& file : options.bot_files) file = fs::absolute(file).string();
 
+  // Declared first, so that the copies go only after the world has let go of the libraries.
+  CopiesFolder copies;
   LibrariesClosedAfterTheMatch libraries;
   MatchWorld world;
   if (!world.Open(SettingsText(options), options.base_dir, 320, 240, options.with_window)) {
@@ -103,7 +131,7 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
     return false;
   }
   std::vector<std::string> files;
-  if (!PlugInFiles(options, world.directory(), files, error)) return false;
+  if (!PlugInFiles(options, copies, files, error)) return false;
   World->LoadRocket();
 
   HumanCount = o.idle_seats;

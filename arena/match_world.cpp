@@ -1,11 +1,6 @@
 // match_world.cpp: see match_world.h.
 #include "arena/match_world.h"
 
-#include <stdlib.h>
-
-#include <fstream>
-#include <system_error>
-
 #include "assets/unit3ds.h"
 #include "game/globals.h"
 #include "game/random.h"
@@ -13,11 +8,13 @@
 #include "game/world.h"
 #include "gl/opengl_ext.h"
 #include "platform/clock.h"
+#include "platform/ini_file.h"
+#include "platform/settings_table.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
 bool MatchWorld::Open(const std::string& settings_text, const std::filesystem::path& base_dir, int w, int h,
-                      bool window) {
+                      bool window, const std::filesystem::path& plugin_dir) {
   width = w;
   height = h;
   platform::SetClockSource([this] { return now; });
@@ -25,21 +22,10 @@ bool MatchWorld::Open(const std::string& settings_text, const std::filesystem::p
     for (uint8_t code : held_) keys[code] = platform::kKeyPressed;
   });
   platform::SetForegroundSource([](const platform::Window*) { return true; });
-  std::string pattern = (std::filesystem::temp_directory_path() / "kestrix_match_XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    error = "cannot make a working directory";
+  if (!std::filesystem::is_directory(base_dir)) {
+    error = "no game data at " + base_dir.string();
     return false;
   }
-  dir_ = pattern;
-  std::error_code ec;
-  std::filesystem::create_directory_symlink(std::filesystem::absolute(base_dir), dir_ / "base", ec);
-  if (ec) {
-    error = "cannot link " + base_dir.string() + ": " + ec.message();
-    return false;
-  }
-  std::ofstream(dir_ / "kestrix.ini", std::ios::binary) << settings_text;
-  old_cwd_ = std::filesystem::current_path();
-  std::filesystem::current_path(dir_);
   if (!platform::Init()) {
     error = "SDL cannot start";
     return false;
@@ -62,7 +48,8 @@ bool MatchWorld::Open(const std::string& settings_text, const std::filesystem::p
   if (Sound) {
     for (int slot = 0; slot < TSound::kChannelSlots; ++slot) Sound->StopChannel(slot);
   }
-  World = new TWorld(0, 0);
+  const platform::GameSettings settings = platform::ReadGameSettings(platform::IniFile::FromText(settings_text));
+  World = new TWorld(settings, WorldFolders{base_dir.string(), plugin_dir.string()});
   World->Width = width;
   World->Height = height;
   World->FitTextToScreen();
@@ -82,9 +69,6 @@ MatchWorld::~MatchWorld() {
   platform::SetClockSource({});
   platform::SetKeyboardSource({});
   platform::SetForegroundSource({});
-  std::error_code ec;
-  if (!old_cwd_.empty()) std::filesystem::current_path(old_cwd_, ec);
-  if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
 }
 
 void MatchWorld::LoadTextures() {

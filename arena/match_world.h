@@ -1,6 +1,6 @@
 // match_world.h: a whole game world in a process of its own making (the arena, a test, a
-// benchmark), stepped frame by frame with a substituted clock, keyboard and foreground, in a
-// temporary working directory holding the game's data and a settings file of the caller's choosing.
+// benchmark), stepped frame by frame with a substituted clock, keyboard and foreground, built from
+// a settings text of the caller's choosing and the game's data where it lies.
 // It takes no GL library of its own: the program links either the real one or the no-op stand-in.
 #pragma once
 
@@ -15,11 +15,13 @@
 class MatchWorld {
  public:
   // Opens the window and builds the world (the world's constructor needs a GL context: the
-  // process runs with SDL's offscreen driver). `base_dir` is linked in as base/. Returns false,
-  // with a reason in `error`, when something is missing.
+  // process runs with SDL's offscreen driver) from `settings_text`, read as the game reads
+  // kestrix.ini, with `base_dir` as its data. `plugin_dir`, when given, is scanned for bot
+  // plug-ins at each new match as the game scans its folder. Returns false, with a reason in
+  // `error`, when something is missing.
   // Without `window`, no window is made: for programs linked against the no-op GL stand-in.
   bool Open(const std::string& settings_text, const std::filesystem::path& base_dir, int width = 320,
-            int height = 240, bool window = true);
+            int height = 240, bool window = true, const std::filesystem::path& plugin_dir = {});
   ~MatchWorld();
 
   // Starts a match with these seat counts, the random generator at `seed`.
@@ -27,10 +29,8 @@ class MatchWorld {
   // One frame `milliseconds` after the last, with these virtual-key codes held.
   void Frame(uint32_t milliseconds, const std::set<uint8_t>& held = {});
 
-  // The temporary working directory, for files a caller wants beside the game's data.
-  const std::filesystem::path& directory() const { return dir_; }
-
-  // Loads the texture set as the game does after its first activation; the world stays on the menu.
+  // Loads the rocket's model and the texture set as the game does after its first activation; the
+  // world stays on the menu.
   void LoadTextures();
 
   std::string error;
@@ -40,6 +40,5 @@ class MatchWorld {
 
  private:
   std::set<uint8_t> held_;
-  std::filesystem::path dir_, old_cwd_;
   bool opened_ = false;
 };

@@ -31,11 +31,12 @@ int TSound::FirstFreeSlot() const {
 // Rounded to nearest with ties to even, as the default floating-point mode rounds.
 int TSound::RoundedVolume() const { return static_cast<int>(std::nearbyint(Volume)); }
 
-int TSound::LoadSample(std::string_view name, std::span<platform::AudioSample> list) {
+int TSound::LoadSample(std::string_view directory, std::string_view name, std::span<platform::AudioSample> list) {
   for (size_t i = 0; i < list.size(); ++i) {
     if (list[i] != 0) continue;
-    std::string path = "base/sound/";
-    for (const char c : name) path += c == '\\' ? '/' : c;  // names may come from Windows-made files
+    std::string path(directory);
+    path += '/';
+    for (const char c : name) path += c == '\\' ? '/' : c;
     list[i] = platform::AudioLoadSample(path, kMaxPlaybacks);
     return static_cast<int>(i);
   }

@@ -44,9 +44,10 @@ class TSound {
   // Frees every sample of `list` and sets its entries back to 0.
   static void FreeSamples(std::span<platform::AudioSample> list);
 
-  // Loads "base/sound/<name>" into the first 0 entry of `list` and returns that entry's index; a
+  // Loads "<directory>/<name>" into the first 0 entry of `list` and returns that entry's index; a
   // file that does not load leaves the entry 0 (so the next load takes it). -1 when the list is full.
-  int LoadSample(std::string_view name, std::span<platform::AudioSample> list);
+  // Backslashes in `name` count as slashes: names may come from description files made on Windows.
+  int LoadSample(std::string_view directory, std::string_view name, std::span<platform::AudioSample> list);
   // Plays list[index] at the current volume and `pan`. A looping sound takes the first free slot
   // and that slot number is returned; a one-shot returns the first free slot but leaves it free.
   // With every slot taken a one-shot still plays, a looping sound does not, and -1 is returned.

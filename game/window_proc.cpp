@@ -11,6 +11,7 @@
 #include "game/world.h"
 #include "gl/opengl_ext.h"
 #include "platform/display.h"
+#include "platform/ini_file.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/settings_table.h"
@@ -38,8 +39,16 @@ void ResizeToDisplayMode() {
   std::exit(1);
 }
 
+// The game's files: the settings in the working directory, the data under base/ beside them, and
+// bot plug-ins in the working directory itself.
+constexpr const char* kContentFolder = "base";
+constexpr const char* kPlugInFolder = ".";
+
+std::string SettingsPath() { return platform::ResolvePath(platform::kSettingsFileName); }
+
 void FirstActivation() {
-  World = new TWorld(0, 0);
+  const platform::GameSettings settings = platform::ReadGameSettings(platform::IniFile::Load(SettingsPath()));
+  World = new TWorld(settings, WorldFolders{kContentFolder, kPlugInFolder});
   platform::ParseResolution(World->Resolution, World->Width, World->Height);
   World->FitTextToScreen();
   platform::PlaceTopmost(MainWindow, 0, 0, World->Width, World->Height);
@@ -54,7 +63,7 @@ void FirstActivation() {
 
 void CloseWorld() {
   // What the menu changed goes back into the settings file for the next run.
-  platform::WriteExitSettings(platform::ResolvePath("kestrix.ini"), World->Match.Collisions != 0, HumanCount, BotCount,
+  platform::WriteExitSettings(SettingsPath(), World->Match.Collisions != 0, HumanCount, BotCount,
                               Sound ? Sound->Volume : 0.0, World->Match.Graphics);
   RestoreDisplayMode();
   ReleaseRenderContext();

@@ -42,14 +42,12 @@ uint32_t SeedFromCurrentUtcTime() {
 
 }  // namespace
 
-TWorld::TWorld(int32_t last_seat, int32_t last_bot) {
+TWorld::TWorld(const platform::GameSettings& settings, WorldFolders folders) : Folders(std::move(folders)) {
   // Reals in the description files are read with a full stop whatever the locale (IniFile).
   platform::ShowCursor(false);
   CreatingWorld = 1;
   if (!Sound) Sound = new TSound();
-
-  const platform::IniFile ini = platform::IniFile::Load(platform::ResolvePath("kestrix.ini"));
-  const platform::GameSettings settings = platform::ReadGameSettings(ini);
+  const std::string sound_dir = ContentFile("sound");
   for (int seat = 0; seat < 4; ++seat) {
     for (int control = 0; control < 9; ++control) Keys[seat][control] = settings.keys[seat][control] & 0xFF;
     PlayerNames[seat] = settings.playerNames[seat];
@@ -67,7 +65,7 @@ TWorld::TWorld(int32_t last_seat, int32_t last_bot) {
 
   for (int seat = 0; seat < 4; ++seat) {
     ModelNames[seat] = settings.models[seat];
-    const std::string desc_path = platform::ResolvePath("base/mesh/" + ModelNames[seat] + ".ini");
+    const std::string desc_path = platform::ResolvePath(ContentFile("mesh/" + ModelNames[seat] + ".ini"));
     platform::IniFile desc = platform::IniFile::Load(desc_path);
     if (const std::string problem = DescriptionProblem(desc); !problem.empty()) {
       std::fprintf(stderr, "%s: %s; the model goes without its description.\n", desc_path.c_str(), problem.c_str());
@@ -75,7 +73,7 @@ TWorld::TWorld(int32_t last_seat, int32_t last_bot) {
     }
     ReadModelDescription(desc, ModelDescs[seat]);
     PoorModelNames[seat] = ReadPoorModelName(desc);
-    Sound->LoadSample(ReadEngineSoundName(desc), EngineSounds[seat]);
+    Sound->LoadSample(sound_dir, ReadEngineSoundName(desc), EngineSounds[seat]);
   }
   Match.TimeLeft = static_cast<float>(TimeLimitSetting);
   Match.MatchFragLimit = FragLimitSetting;
@@ -103,13 +101,14 @@ TWorld::TWorld(int32_t last_seat, int32_t last_bot) {
   for (auto& model : Match.AircraftModels) model = std::make_unique<T3DModel>();
   StartTime = platform::TimeGetTime();
   FrameStamp = 0;
-  for (int n = 1; n <= 9; ++n) Sound->LoadSample(std::to_string(n) + ".wav", Sound->Samples);
+  for (int n = 1; n <= 9; ++n) Sound->LoadSample(sound_dir, std::to_string(n) + ".wav", Sound->Samples);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_CULL_FACE);
-  Match.LastSeat = last_seat;
-  Match.LastBot = last_bot;
+  // One empty seat until the first match: nothing is drawn for it.
+  Match.LastSeat = 0;
+  Match.LastBot = 0;
   Match.Seats.clear();
-  Match.Seats.resize(static_cast<size_t>(Match.LastSeat + 1));
+  Match.Seats.resize(1);
   FitTextToScreen();
   FpsTimer = platform::StartPeriodicTimer(1000, FpsTick, this);
 
@@ -137,14 +136,21 @@ TWorld::~TWorld() {
 }
 
 void TWorld::LoadOne(const std::string& file, size_t index, uint8_t alpha_threshold, float progress) {
-  LoadTextureFile("base/textures/" + file, Textures[index], alpha_threshold);
+  LoadTextureFile(ContentFile("textures/" + file), Textures[index], alpha_threshold);
   LoadProgress = progress;
   Frame();
 }
 
+std::string TWorld::ContentFile(std::string_view relative) const {
+  std::string path = Folders.content;
+  path += '/';
+  path += relative;
+  return path;
+}
+
 void TWorld::LoadRocket() {
   RocketModel = std::make_unique<T3DModel>();
-  RocketModel->LoadFromFile("base/mesh/rocket.3ds");
+  RocketModel->LoadFromFile(ContentFile("mesh/rocket.3ds"));
 }
 
 void TWorld::LoadTextures() {
@@ -158,7 +164,7 @@ void TWorld::LoadTextures() {
     LoadOne("cloud" + std::to_string(j) + ".jpg", slots::kCloudFirst + static_cast<size_t>(j), 10,
             20.0f + static_cast<float>(j + 1) / 2.0f * 20.0f);
   }
-  const std::string set_path = platform::ResolvePath("base/textures/textures.ini");
+  const std::string set_path = platform::ResolvePath(ContentFile("textures/textures.ini"));
   std::string problem;
   BackgroundCount = ReadBackgroundCount(platform::IniFile::Load(set_path), kMaxBackgrounds, problem);
   if (!problem.empty()) std::fprintf(stderr, "%s: %s; the file is not used.\n", set_path.c_str(), problem.c_str());
@@ -184,10 +190,12 @@ int32_t TWorld::LoadBotLibraries() {
   Bots.Failure.clear();
   Bots.FailureFatal = false;
   std::vector<std::string> paths = Bots.Files;
-  if (paths.empty()) {
-    // Always by an explicit path: a bare name would send the loader through the system's library
-    // path instead of this directory.
-    for (const std::string& name : platform::ListFiles("", platform::LibrarySuffix())) paths.push_back("./" + name);
+  if (paths.empty() && !Folders.plugins.empty()) {
+    // Always by a path with a folder in it: a bare name would send the loader through the system's
+    // library path instead of this folder.
+    for (const std::string& name : platform::ListFiles(Folders.plugins, platform::LibrarySuffix())) {
+      paths.push_back(Folders.plugins + "/" + name);
+    }
   }
   for (const std::string& path : paths) {
     std::unique_ptr<TBot> bot = OpenBotLibrary(path);
@@ -216,7 +224,7 @@ void TWorld::NewMatch() {
   std::array<std::string, 4> model_files;
   for (size_t i = 0; i < model_files.size(); ++i) {
     const std::string& name = Match.Graphics == platform::kGraphFull ? ModelNames[i] : PoorModelNames[i];
-    model_files[i] = "base/mesh/" + name + ".3ds";
+    model_files[i] = ContentFile("mesh/" + name + ".3ds");
   }
   Match.Media.Rocket = RocketModel.get();
   Match.PlaceSeats(HumanCount, BotCount, model_files);

@@ -21,6 +21,7 @@
 #include "kestrix_bot.h"
 #include "platform/audio.h"
 #include "platform/joystick.h"
+#include "platform/settings_table.h"
 
 struct GlyphFont;
 
@@ -35,13 +36,22 @@ struct HudField {
   std::string text;
 };
 
+// Where a world finds its files.
+struct WorldFolders {
+  // The game's data: mesh/, sound/ and textures/ with textures.ini.
+  std::string content = "base";
+  // Scanned for bot plug-ins at each new match; empty: no folder is scanned, and only the files
+  // named in TBotTable::Files are opened.
+  std::string plugins;
+};
+
 class TWorld {
  public:
-  // Builds the world in the game's order: settings, model descriptions and engine sounds, the
-  // rendering context, the seeded random generator, the effect sounds, the game font, the frame
-  // counter. The settings file is kestrix.ini in the working directory; data comes from base/.
-  // Mode starts at 3, the loading screen.
-  TWorld(int32_t last_seat, int32_t last_bot);
+  // Builds the world in the game's order from the settings as read (the game's shell reads them
+  // from kestrix.ini): model descriptions and engine sounds, the rendering context, the seeded
+  // random generator, the effect sounds, the game font, the frame counter. Needs the window
+  // (MainWindow) and a GL context for it. Mode starts at the loading screen.
+  TWorld(const platform::GameSettings& settings, WorldFolders folders);
   ~TWorld();
   TWorld(const TWorld&) = delete;
   TWorld& operator=(const TWorld&) = delete;
@@ -108,6 +118,7 @@ class TWorld {
   TProcessAIProc BotProcessAI = nullptr;
   // The bot plug-ins of the run and the state of their calls.
   TBotTable Bots;
+  const WorldFolders Folders;
   std::array<std::string, 4> ModelNames;
   std::array<std::string, 4> PoorModelNames;
   // Per seat, the engine samples loaded; the first is the seat's engine sound.
@@ -124,6 +135,8 @@ class TWorld {
   static void DrawHudField(const HudField& field);
 
  private:
+  // A file of the game's data, named relative to the content folder ("mesh/rocket.3ds").
+  std::string ContentFile(std::string_view relative) const;
   // Half the width the view shows at this distance in front of the camera.
   float ViewHalfWidthAt(float depth) const;
   void DrawBackground() const;

@@ -19,21 +19,18 @@ using audio_capture::kSilent;
 using audio_capture::Listen;
 using platform::AudioSample;
 
-// A game folder as the working directory, with an engine loop and a long explosion under
-// base/sound, and the disk driver as the output. Each test creates its own TSound, as the world does.
+// A sound folder with an engine loop and a long explosion, and the disk driver as the output. Each test creates its own TSound, as the world does.
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = audio_capture::UseDiskOutput();
     ASSERT_FALSE(dir_.empty());
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
-    fs::create_directories("base/sound");
-    test_files::WriteBytes("base/sound/engine.wav", audio_capture::ToneWav(0.25, 441, audio_capture::kAmplitude));
-    test_files::WriteBytes("base/sound/3.wav", audio_capture::ToneWav(3.0, 441, audio_capture::kAmplitude));
+    sounds_ = (dir_ / "sound").string();
+    fs::create_directories(sounds_);
+    test_files::WriteBytes(sounds_ + "/engine.wav", audio_capture::ToneWav(0.25, 441, audio_capture::kAmplitude));
+    test_files::WriteBytes(sounds_ + "/3.wav", audio_capture::ToneWav(3.0, 441, audio_capture::kAmplitude));
   }
   void TearDown() override {
-    fs::current_path(old_cwd_);
     audio_capture::EndDiskOutput(dir_);
   }
 
@@ -41,33 +38,33 @@ class SoundTest : public ::testing::Test {
   // once, and one test needs 21 engines) and the explosion in Samples[0].
   void LoadAll(TSound& sound) {
     sound.Volume = 100;
-    ASSERT_EQ(sound.LoadSample("engine.wav", engines_), 0);
-    ASSERT_EQ(sound.LoadSample("engine.wav", engines_), 1);
-    ASSERT_EQ(sound.LoadSample("3.wav", sound.Samples), kExplosion);
+    ASSERT_EQ(sound.LoadSample(sounds_, "engine.wav", engines_), 0);
+    ASSERT_EQ(sound.LoadSample(sounds_, "engine.wav", engines_), 1);
+    ASSERT_EQ(sound.LoadSample(sounds_, "3.wav", sound.Samples), kExplosion);
     ASSERT_NE(engines_[1], 0u);
     ASSERT_NE(sound.Samples[kExplosion], 0u);
   }
 
   static constexpr int kExplosion = 0;
   fs::path dir_;
-  fs::path old_cwd_;
+  std::string sounds_;
   std::array<AudioSample, 10> engines_{};
 };
 
 TEST_F(SoundTest, LoadSampleTakesTheFirstFreeEntryAndAFailedLoadLeavesItFree) {
   TSound sound;
   std::array<AudioSample, 3> list{0, 7, 0};
-  EXPECT_EQ(sound.LoadSample("missing.wav", list), 0);
+  EXPECT_EQ(sound.LoadSample(sounds_, "missing.wav", list), 0);
   EXPECT_EQ(list[0], 0u);
   // A Windows-style name, with a case the file system does not have.
-  fs::create_directory("base/sound/Sub");
-  test_files::WriteBytes("base/sound/Sub/Click.WAV", audio_capture::ToneWav(0.05, 441, 1000));
-  EXPECT_EQ(sound.LoadSample("sub\\click.wav", list), 0);
+  fs::create_directory(sounds_ + "/Sub");
+  test_files::WriteBytes(sounds_ + "/Sub/Click.WAV", audio_capture::ToneWav(0.05, 441, 1000));
+  EXPECT_EQ(sound.LoadSample(sounds_, "sub\\click.wav", list), 0);
   EXPECT_NE(list[0], 0u);
   EXPECT_EQ(list[1], 7u);
-  EXPECT_EQ(sound.LoadSample("engine.wav", list), 2);
+  EXPECT_EQ(sound.LoadSample(sounds_, "engine.wav", list), 2);
   EXPECT_NE(list[2], 0u);
-  EXPECT_EQ(sound.LoadSample("engine.wav", list), -1);
+  EXPECT_EQ(sound.LoadSample(sounds_, "engine.wav", list), -1);
 }
 
 TEST_F(SoundTest, TheEnginePanFollowsTheAircraftAndPauseHoldsIt) {
@@ -183,7 +180,7 @@ TEST_F(SoundTest, AMissingFileIsSilentAndTakesNoSlot) {
   MessageCapture messages;
   TSound sound;
   sound.Volume = 100;
-  EXPECT_EQ(sound.LoadSample("5.wav", sound.Samples), 0);
+  EXPECT_EQ(sound.LoadSample(sounds_, "5.wav", sound.Samples), 0);
   EXPECT_EQ(sound.Play(0, true, sound.Samples, 0), 0);
   EXPECT_EQ(sound.Channels[0], 0u);
   sound.Play(0, false, sound.Samples, 0);
@@ -198,7 +195,7 @@ TEST_F(SoundTest, WithoutADeviceTheGameRunsSilently) {
   MessageCapture messages;
   TSound sound;
   sound.Volume = 100;
-  EXPECT_EQ(sound.LoadSample("engine.wav", engines_), 0);
+  EXPECT_EQ(sound.LoadSample(sounds_, "engine.wav", engines_), 0);
   EXPECT_EQ(engines_[0], 0u);
   EXPECT_EQ(sound.Play(0, true, engines_, 0), 0);
   EXPECT_EQ(sound.Channels[0], 0u);

@@ -14,7 +14,9 @@
 #include "game/world.h"
 #include "gl/opengl_ext.h"
 #include "platform/clock.h"
+#include "platform/ini_file.h"
 #include "platform/message_box.h"
+#include "platform/settings_table.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "tests/support/message_capture.h"
@@ -27,12 +29,6 @@ class WorldFrameTest : public ::testing::Test {
   void SetUp() override {
     FailOnAnyMessageBox();
     platform::SetClockSource([this] { return now_; });
-    // The world reads kestrix.ini from the working directory: an empty one gives the defaults.
-    dir_ = test_files::MakeTempDir("kx_world");
-    ASSERT_FALSE(dir_.empty());
-    Populate(dir_);
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     ASSERT_TRUE(platform::Init());
     platform::WindowDesc desc;
     desc.title = "KestrixGame";
@@ -40,7 +36,8 @@ class WorldFrameTest : public ::testing::Test {
     desc.height = 240;
     MainWindow = platform::CreateWindow(desc);
     ASSERT_NE(MainWindow, nullptr);
-    World = new TWorld(0, 0);
+    World = new TWorld(platform::ReadGameSettings(platform::IniFile::FromText(SettingsText())),
+                       WorldFolders{ContentFolder(), ""});
     ResizeView(320, 240, kViewFar);  // what the window's size event does in the game
   }
   void TearDown() override {
@@ -51,12 +48,12 @@ class WorldFrameTest : public ::testing::Test {
     platform::Shutdown();
     platform::SetClockSource({});
     platform::SetMessageBoxSink({});
-    std::filesystem::current_path(old_cwd_);
-    std::filesystem::remove_all(dir_);
   }
 
-  // What the working directory holds besides nothing: no settings file, no data.
-  virtual void Populate(const std::filesystem::path&) {}
+  // The settings as the game would read them, and where the game's data lies: by default no
+  // settings at all and a data folder that does not exist.
+  virtual std::string SettingsText() const { return ""; }
+  virtual std::string ContentFolder() const { return "/nonexistent/kestrix-data"; }
 
   // Runs frames `interval` milliseconds apart and returns the last step.
   float RunFrames(int count, uint32_t interval) {
@@ -68,7 +65,6 @@ class WorldFrameTest : public ::testing::Test {
   }
 
   uint32_t now_ = 5000000;
-  std::filesystem::path dir_, old_cwd_;
 };
 
 TEST_F(WorldFrameTest, WithoutAnyFilesEverySeatTakesTheDefaults) {
@@ -195,10 +191,8 @@ namespace {
 // single message (any message box ends this test program with a failure).
 class WorldWithDataTest : public WorldFrameTest {
  protected:
-  void Populate(const std::filesystem::path& dir) override {
-    std::filesystem::create_directory_symlink(KX_BASE_DIR, dir / "base");
-    test_files::WriteBytes(dir / "KESTRIX.INI", "[Settings]\r\nModel2=Vireo\r\nModel3=osprell\r\nBots=1\r\n");
-  }
+  std::string SettingsText() const override { return "[Settings]\r\nModel2=Vireo\r\nModel3=osprell\r\nBots=1\r\n"; }
+  std::string ContentFolder() const override { return KX_BASE_DIR; }
 };
 
 }  // namespace

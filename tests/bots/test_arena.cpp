@@ -226,18 +226,23 @@ TEST(ArenaTest, PrintsThePlacesAndRefusesWhatItCannotPlay) {
   }
 }
 
-// Ctrl-C in the middle of a match: the arena stops after the frame, removes the match's temporary
-// folder and ends with the shell's code for an interrupt.
+// Ctrl-C in the middle of a match: the arena stops after the frame, removes the folder of the
+// match's plug-in copies and ends with the shell's code for an interrupt. Two different files for
+// the two bot seats, so that the match makes its copies.
 TEST(ArenaTest, AnInterruptedArenaLeavesNoTemporaryFolderBehind) {
   const fs::path tmp = test_files::MakeTempDir("kx_arena_tmp");
   ASSERT_FALSE(tmp.empty());
+  const fs::path other = test_files::MakeTempDir("kx_arena_bot");
+  ASSERT_FALSE(other.empty());
+  const std::string second_bot = (other / "kite2.so").string();
+  fs::copy_file(KX_KITE_BOT, second_bot);
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     setenv("TMPDIR", tmp.c_str(), 1);
     freopen("/dev/null", "w", stdout);
-    execl(KX_ARENA, KX_ARENA, "--data", KX_GAME_DIR, "--idle", "1", "--bot", KX_KITE_BOT, "--matches", "100000",
-          static_cast<char*>(nullptr));
+    execl(KX_ARENA, KX_ARENA, "--data", KX_GAME_DIR, "--bot", KX_KITE_BOT, "--bot", second_bot.c_str(), "--matches",
+          "100000", static_cast<char*>(nullptr));
     _exit(127);
   }
   // Wait until a match is under way: its folder exists.
@@ -256,6 +261,7 @@ TEST(ArenaTest, AnInterruptedArenaLeavesNoTemporaryFolderBehind) {
   for (const auto& entry : fs::directory_iterator(tmp)) left.push_back(entry.path().filename().string());
   EXPECT_TRUE(left.empty()) << left.front();
   fs::remove_all(tmp);
+  fs::remove_all(other);
 }
 
 // A plug-in that crashes, hangs or holds up the match loses it, named with the call and the

@@ -1,6 +1,6 @@
 // test_bot_host.cpp: the plug-in host as a plug-in sees it — the scan, the seats RegisterDLL is
 // given, the names, the ProcessAI calls of each frame and the two callbacks — through a recording
-// plug-in built with the tests and copied into the match's working directory.
+// plug-in built with the tests and copied into the folder the world scans.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,15 +23,33 @@ class BotHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FailOnAnyMessageBox();
-    ASSERT_TRUE(world_.Open("[Settings]\r\nCollisions=1\r\nGraph=1\r\nFragLimit=50\r\n", KX_BASE_DIR)) << world_.error;
+    plugins_ = test_files::MakeTempDir("kx_plugins");
+    ASSERT_FALSE(plugins_.empty());
+    ASSERT_TRUE(world_.Open("[Settings]\r\nCollisions=1\r\nGraph=1\r\nFragLimit=50\r\n", KX_BASE_DIR, 320, 240,
+                            true, plugins_))
+        << world_.error;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(plugins_, ec);
   }
 
-  // Puts the recorder into the working directory under `name`; a copy is a library of its own.
-  static void AddRecorder(const std::string& name) { fs::copy_file(KX_RECORDER_BOT, name); }
+  // A file in the folder the world scans for plug-ins.
+  std::string In(const std::string& name) const { return (plugins_ / name).string(); }
 
-  // The state of the recorder loaded from ./name: opening it again gives the same loaded library.
-  static RecorderState* StateOf(const std::string& name) {
-    platform::LibraryHandle library = platform::LoadLibrary("./" + name);
+  // Removes every library from the scanned folder.
+  void RemoveLibraries() const {
+    for (const auto& entry : fs::directory_iterator(plugins_)) {
+      if (entry.path().extension() == ".so") fs::remove(entry.path());
+    }
+  }
+
+  // Puts the recorder into the scanned folder under `name`; a copy is a library of its own.
+  void AddRecorder(const std::string& name) const { fs::copy_file(KX_RECORDER_BOT, In(name)); }
+
+  // The state of the recorder loaded from `name`: opening it again gives the same loaded library.
+  RecorderState* StateOf(const std::string& name) const {
+    platform::LibraryHandle library = platform::LoadLibrary(In(name));
     if (!library) return nullptr;
     auto get = reinterpret_cast<RecorderState* (*)()>(platform::GetProcAddress(library, "RecorderGetState"));
     RecorderState* state = get ? get() : nullptr;
@@ -39,6 +57,17 @@ class BotHostTest : public ::testing::Test {
     return state;
   }
 
+  // How many times the hostile plug-in loaded from `name` has been asked for keys.
+  int HostileCalls(const std::string& name) const {
+    platform::LibraryHandle library = platform::LoadLibrary(In(name));
+    if (!library) return -1;
+    const auto* calls = static_cast<const int*>(platform::GetProcAddress(library, "HostileProcessCalls"));
+    const int n = calls ? *calls : -1;
+    platform::FreeLibrary(library);
+    return n;
+  }
+
+  fs::path plugins_;
   MatchWorld world_;
 };
 
@@ -75,10 +104,10 @@ TEST_F(BotHostTest, OnlyTheFirstLibraryNamesAndDrivesAndEveryOneIsRegisteredAtEa
   // In name order: a recorder, a text file, a library without the three exports, a library with
   // only GetBotInfo, a directory, a second recorder.
   AddRecorder("a_recorder.so");
-  test_files::WriteBytes("b_not_a_library.so", "this is not an ELF file\n");
-  fs::copy_file(KX_NO_EXPORTS_LIBRARY, "c_no_exports.so");
-  fs::copy_file(KX_ONLY_INFO_BOT, "d_only_info.so");
-  fs::create_directory("e_directory.so");
+  test_files::WriteBytes(In("b_not_a_library.so"), "this is not an ELF file\n");
+  fs::copy_file(KX_NO_EXPORTS_LIBRARY, In("c_no_exports.so"));
+  fs::copy_file(KX_ONLY_INFO_BOT, In("d_only_info.so"));
+  fs::create_directory(In("e_directory.so"));
   AddRecorder("f_recorder.so");
   AddRecorder("g_recorder.txt");  // not a library name: never opened
   MessageCapture boxes;
@@ -125,9 +154,9 @@ TEST_F(BotHostTest, OnlyTheFirstLibraryNamesAndDrivesAndEveryOneIsRegisteredAtEa
 }
 
 TEST_F(BotHostTest, WithoutAnAcceptedLibraryTheBotSeatsLeaveTheMatch) {
-  test_files::WriteBytes("broken.so", std::string(4096, '\x7f'));
-  fs::copy_file(KX_NO_EXPORTS_LIBRARY, "plain.so");
-  fs::copy_file(KX_ONLY_INFO_BOT, "only_info.so");
+  test_files::WriteBytes(In("broken.so"), std::string(4096, '\x7f'));
+  fs::copy_file(KX_NO_EXPORTS_LIBRARY, In("plain.so"));
+  fs::copy_file(KX_ONLY_INFO_BOT, In("only_info.so"));
   BotNames = {"keep0", "keep1", "keep2", "keep3"};
   MessageCapture boxes;
   world_.StartMatch(2, 2, 7);
@@ -191,16 +220,6 @@ TEST_F(BotHostTest, CallbacksCopyRecordsAndWorldInfoAtTheDocumentedOffsets) {
 
 // --- Plug-ins that break the rules ------------------------------------------------------------
 
-// How many times the hostile plug-in loaded from ./name has been asked for keys.
-int HostileCalls(const std::string& name) {
-  platform::LibraryHandle library = platform::LoadLibrary("./" + name);
-  if (!library) return -1;
-  const auto* calls = static_cast<const int*>(platform::GetProcAddress(library, "HostileProcessCalls"));
-  const int n = calls ? *calls : -1;
-  platform::FreeLibrary(library);
-  return n;
-}
-
 TEST_F(BotHostTest, NamesAreReadToTheirBoundWhateverTheirEnd) {
   struct Case {
     const char* file;
@@ -216,10 +235,8 @@ TEST_F(BotHostTest, NamesAreReadToTheirBoundWhateverTheirEnd) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    for (const auto& entry : fs::directory_iterator(".")) {
-      if (entry.path().extension() == ".so") fs::remove(entry.path());
-    }
-    fs::copy_file(c.file, "name" + std::to_string(n++) + ".so");
+    RemoveLibraries();
+    fs::copy_file(c.file, In("name" + std::to_string(n++) + ".so"));
     const auto start = std::chrono::steady_clock::now();
     world_.StartMatch(1, 1, 7);
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
@@ -230,13 +247,13 @@ TEST_F(BotHostTest, NamesAreReadToTheirBoundWhateverTheirEnd) {
 }
 
 TEST_F(BotHostTest, AnExportThatIsDataIsRefusedWithALineNamingTheFile) {
-  fs::copy_file(KX_DATA_EXPORT_BOT, "data.so");
+  fs::copy_file(KX_DATA_EXPORT_BOT, In("data.so"));
   testing::internal::CaptureStderr();
   world_.StartMatch(1, 1, 7);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(World->Bots.Libraries.empty());
   EXPECT_EQ(World->Match.LastSeat, 0);
-  EXPECT_NE(err.find("bot plug-in ./data.so refused: it exports ProcessAI as data, not as functions."),
+  EXPECT_NE(err.find("bot plug-in " + In("data.so") + " refused: it exports ProcessAI as data, not as functions."),
             std::string::npos)
       << err;
   world_.Frame(10);  // nothing of it is called
@@ -261,12 +278,10 @@ TEST_F(BotHostTest, AFaultyPlugInIsStoppedNamedAndNotAskedAgain) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    for (const auto& entry : fs::directory_iterator(".")) {
-      if (entry.path().extension() == ".so") fs::remove(entry.path());
-    }
+    RemoveLibraries();
     const std::string name = "hostile" + std::to_string(n++) + ".so";
-    const std::string failure = "bot plug-in ./" + name + " " + c.failure;
-    fs::copy_file(c.file, name);
+    const std::string failure = "bot plug-in " + In(name) + " " + c.failure;
+    fs::copy_file(c.file, In(name));
     World->Bots.CallLimitMs = c.limit_ms;
     testing::internal::CaptureStderr();
     world_.StartMatch(1, 2, 7);
