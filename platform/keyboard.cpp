@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include "platform/virtual_keys.h"
+
 namespace platform {
 namespace {
 
@@ -24,40 +26,40 @@ struct PositionEntry {
 // Codes by position, for a US keyboard. Letter and digit keys are here too: they are what a key
 // gets when the layout puts no letter or digit on it (the French digit row, for one).
 constexpr PositionEntry kPositions[] = {
-    {SDL_SCANCODE_RETURN, {0x0D}},        {SDL_SCANCODE_ESCAPE, {0x1B}},
-    {SDL_SCANCODE_BACKSPACE, {0x08}},     {SDL_SCANCODE_TAB, {0x09}},
-    {SDL_SCANCODE_SPACE, {0x20}},         {SDL_SCANCODE_MINUS, {0xBD}},
-    {SDL_SCANCODE_EQUALS, {0xBB}},        {SDL_SCANCODE_LEFTBRACKET, {0xDB}},
-    {SDL_SCANCODE_RIGHTBRACKET, {0xDD}},  {SDL_SCANCODE_BACKSLASH, {0xDC}},
+    {SDL_SCANCODE_RETURN, {vk::kEnter}},        {SDL_SCANCODE_ESCAPE, {vk::kEscape}},
+    {SDL_SCANCODE_BACKSPACE, {vk::kBackspace}},     {SDL_SCANCODE_TAB, {vk::kTab}},
+    {SDL_SCANCODE_SPACE, {vk::kSpace}},         {SDL_SCANCODE_MINUS, {vk::kMinus}},
+    {SDL_SCANCODE_EQUALS, {vk::kEquals}},        {SDL_SCANCODE_LEFTBRACKET, {vk::kLeftBracket}},
+    {SDL_SCANCODE_RIGHTBRACKET, {vk::kRightBracket}},  {SDL_SCANCODE_BACKSLASH, {vk::kBackslash}},
     // The ISO key beside Enter sends the same scan code as the US backslash key.
-    {SDL_SCANCODE_NONUSHASH, {0xDC}},     {SDL_SCANCODE_SEMICOLON, {0xBA}},
-    {SDL_SCANCODE_APOSTROPHE, {0xDE}},    {SDL_SCANCODE_GRAVE, {0xC0}},
-    {SDL_SCANCODE_COMMA, {0xBC}},         {SDL_SCANCODE_PERIOD, {0xBE}},
-    {SDL_SCANCODE_SLASH, {0xBF}},         {SDL_SCANCODE_NONUSBACKSLASH, {0xE2}},
-    {SDL_SCANCODE_CAPSLOCK, {0x14}},      {SDL_SCANCODE_PRINTSCREEN, {0x2C}},
-    {SDL_SCANCODE_SCROLLLOCK, {0x91}},    {SDL_SCANCODE_PAUSE, {0x13}},
-    {SDL_SCANCODE_INSERT, {0x2D}},        {SDL_SCANCODE_HOME, {0x24}},
-    {SDL_SCANCODE_PAGEUP, {0x21}},        {SDL_SCANCODE_DELETE, {0x2E}},
-    {SDL_SCANCODE_END, {0x23}},           {SDL_SCANCODE_PAGEDOWN, {0x22}},
-    {SDL_SCANCODE_RIGHT, {0x27}},         {SDL_SCANCODE_LEFT, {0x25}},
-    {SDL_SCANCODE_DOWN, {0x28}},          {SDL_SCANCODE_UP, {0x26}},
-    {SDL_SCANCODE_NUMLOCKCLEAR, {0x90}},  {SDL_SCANCODE_KP_DIVIDE, {0x6F}},
-    {SDL_SCANCODE_KP_MULTIPLY, {0x6A}},   {SDL_SCANCODE_KP_MINUS, {0x6D}},
-    {SDL_SCANCODE_KP_PLUS, {0x6B}},       {SDL_SCANCODE_KP_ENTER, {0x0D}},
+    {SDL_SCANCODE_NONUSHASH, {vk::kBackslash}},     {SDL_SCANCODE_SEMICOLON, {vk::kSemicolon}},
+    {SDL_SCANCODE_APOSTROPHE, {vk::kApostrophe}},    {SDL_SCANCODE_GRAVE, {vk::kGrave}},
+    {SDL_SCANCODE_COMMA, {vk::kComma}},         {SDL_SCANCODE_PERIOD, {vk::kPeriod}},
+    {SDL_SCANCODE_SLASH, {vk::kSlash}},         {SDL_SCANCODE_NONUSBACKSLASH, {vk::kExtraBackslash}},
+    {SDL_SCANCODE_CAPSLOCK, {vk::kCapsLock}},      {SDL_SCANCODE_PRINTSCREEN, {vk::kPrintScreen}},
+    {SDL_SCANCODE_SCROLLLOCK, {vk::kScrollLock}},    {SDL_SCANCODE_PAUSE, {vk::kPause}},
+    {SDL_SCANCODE_INSERT, {vk::kInsert}},        {SDL_SCANCODE_HOME, {vk::kHome}},
+    {SDL_SCANCODE_PAGEUP, {vk::kPageUp}},        {SDL_SCANCODE_DELETE, {vk::kDelete}},
+    {SDL_SCANCODE_END, {vk::kEnd}},           {SDL_SCANCODE_PAGEDOWN, {vk::kPageDown}},
+    {SDL_SCANCODE_RIGHT, {vk::kRight}},         {SDL_SCANCODE_LEFT, {vk::kLeft}},
+    {SDL_SCANCODE_DOWN, {vk::kDown}},          {SDL_SCANCODE_UP, {vk::kUp}},
+    {SDL_SCANCODE_NUMLOCKCLEAR, {vk::kNumLock}},  {SDL_SCANCODE_KP_DIVIDE, {vk::kNumpadDivide}},
+    {SDL_SCANCODE_KP_MULTIPLY, {vk::kNumpadMultiply}},   {SDL_SCANCODE_KP_MINUS, {vk::kNumpadSubtract}},
+    {SDL_SCANCODE_KP_PLUS, {vk::kNumpadAdd}},       {SDL_SCANCODE_KP_ENTER, {vk::kEnter}},
     // Keypad digits keep their keypad codes whatever the Num Lock state, so a seat bound to the
     // keypad keeps flying when Num Lock is off.
-    {SDL_SCANCODE_KP_1, {0x61}},          {SDL_SCANCODE_KP_2, {0x62}},
-    {SDL_SCANCODE_KP_3, {0x63}},          {SDL_SCANCODE_KP_4, {0x64}},
-    {SDL_SCANCODE_KP_5, {0x65}},          {SDL_SCANCODE_KP_6, {0x66}},
-    {SDL_SCANCODE_KP_7, {0x67}},          {SDL_SCANCODE_KP_8, {0x68}},
-    {SDL_SCANCODE_KP_9, {0x69}},          {SDL_SCANCODE_KP_0, {0x60}},
-    {SDL_SCANCODE_KP_PERIOD, {0x6E}},     {SDL_SCANCODE_APPLICATION, {0x5D}},
-    {SDL_SCANCODE_MENU, {0x5D}},          {SDL_SCANCODE_SELECT, {0x29}},
-    {SDL_SCANCODE_CLEAR, {0x0C}},         {SDL_SCANCODE_HELP, {0x2F}},
-    {SDL_SCANCODE_LCTRL, {0x11, 0xA2}},   {SDL_SCANCODE_RCTRL, {0x11, 0xA3}},
-    {SDL_SCANCODE_LSHIFT, {0x10, 0xA0}},  {SDL_SCANCODE_RSHIFT, {0x10, 0xA1}},
-    {SDL_SCANCODE_LALT, {0x12, 0xA4}},    {SDL_SCANCODE_RALT, {0x12, 0xA5}},
-    {SDL_SCANCODE_LGUI, {0x5B}},          {SDL_SCANCODE_RGUI, {0x5C}},
+    {SDL_SCANCODE_KP_1, {vk::kNumpad0 + 1}},          {SDL_SCANCODE_KP_2, {vk::kNumpad0 + 2}},
+    {SDL_SCANCODE_KP_3, {vk::kNumpad0 + 3}},          {SDL_SCANCODE_KP_4, {vk::kNumpad0 + 4}},
+    {SDL_SCANCODE_KP_5, {vk::kNumpad0 + 5}},          {SDL_SCANCODE_KP_6, {vk::kNumpad0 + 6}},
+    {SDL_SCANCODE_KP_7, {vk::kNumpad0 + 7}},          {SDL_SCANCODE_KP_8, {vk::kNumpad0 + 8}},
+    {SDL_SCANCODE_KP_9, {vk::kNumpad0 + 9}},          {SDL_SCANCODE_KP_0, {vk::kNumpad0}},
+    {SDL_SCANCODE_KP_PERIOD, {vk::kNumpadDecimal}},     {SDL_SCANCODE_APPLICATION, {vk::kApps}},
+    {SDL_SCANCODE_MENU, {vk::kApps}},          {SDL_SCANCODE_SELECT, {vk::kSelect}},
+    {SDL_SCANCODE_CLEAR, {vk::kClear}},         {SDL_SCANCODE_HELP, {vk::kHelp}},
+    {SDL_SCANCODE_LCTRL, {vk::kControl, vk::kLeftControl}},   {SDL_SCANCODE_RCTRL, {vk::kControl, vk::kRightControl}},
+    {SDL_SCANCODE_LSHIFT, {vk::kShift, vk::kLeftShift}},  {SDL_SCANCODE_RSHIFT, {vk::kShift, vk::kRightShift}},
+    {SDL_SCANCODE_LALT, {vk::kAlt, vk::kLeftAlt}},    {SDL_SCANCODE_RALT, {vk::kAlt, vk::kRightAlt}},
+    {SDL_SCANCODE_LGUI, {vk::kLeftWindows}},          {SDL_SCANCODE_RGUI, {vk::kRightWindows}},
 };
 
 using PositionTable = std::array<KeyCodes, SDL_NUM_SCANCODES>;
@@ -68,8 +70,8 @@ constexpr PositionTable BuildPositionTable() {
   // The digit row runs 1..9 then 0.
   for (int i = 0; i < 9; ++i) table[SDL_SCANCODE_1 + i] = {static_cast<uint8_t>('1' + i)};
   table[SDL_SCANCODE_0] = {'0'};
-  for (int i = 0; i < 12; ++i) table[SDL_SCANCODE_F1 + i] = {static_cast<uint8_t>(0x70 + i)};
-  for (int i = 0; i < 12; ++i) table[SDL_SCANCODE_F13 + i] = {static_cast<uint8_t>(0x7C + i)};
+  for (int i = 0; i < 12; ++i) table[SDL_SCANCODE_F1 + i] = {static_cast<uint8_t>(vk::kF1 + i)};
+  for (int i = 0; i < 12; ++i) table[SDL_SCANCODE_F13 + i] = {static_cast<uint8_t>(vk::kF13 + i)};
   for (const PositionEntry& e : kPositions) table[e.scancode] = e.codes;
   return table;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/virtual_keys.h"
+
 namespace platform {
 
 class IniFile;
@@ -97,10 +99,12 @@ using SeatKeyCodes = std::array<uint8_t, kControlCount>;
 using KeyCodeTable = std::array<SeatKeyCodes, kSeatCount>;
 
 inline constexpr KeyCodeTable kDefaultKeyCodes = {{
-    {0x57, 0x53, 0x20, 0x14, 0x51, 0x45, 0x5A, 0x58, 0x43},  // W S Space CapsLock Q E Z X C
-    {0x26, 0x28, 0x10, 0x27, 0x11, 0x2E, 0x23, 0x22, 0x5D},  // Up Down Shift Right Ctrl Del End PgDn Apps
-    {0x39, 0x4F, 0x30, 0x4B, 0x38, 0x49, 0x2D, 0x50, 0x4C},  // 9 O 0 K 8 I Insert P L
-    {0x68, 0x65, 0x60, 0x6F, 0x69, 0x67, 0x66, 0x64, 0x6E},  // keypad 8 5 0 / 9 7 6 4 .
+    {'W', 'S', vk::kSpace, vk::kCapsLock, 'Q', 'E', 'Z', 'X', 'C'},
+    {vk::kUp, vk::kDown, vk::kShift, vk::kRight, vk::kControl, vk::kDelete, vk::kEnd, vk::kPageDown, vk::kApps},
+    {'9', 'O', '0', 'K', '8', 'I', vk::kInsert, 'P', 'L'},
+    // The keypad's 8 5 0 / 9 7 6 4 and its decimal point.
+    {vk::kNumpad0 + 8, vk::kNumpad0 + 5, vk::kNumpad0, vk::kNumpadDivide, vk::kNumpad0 + 9, vk::kNumpad0 + 7,
+     vk::kNumpad0 + 6, vk::kNumpad0 + 4, vk::kNumpadDecimal},
 }};
 
 // "1u" for seat 0, control 0; seat in 0..3, control in 0..8.

@@ -19,56 +19,56 @@ KeyNameTable SystemNames() {
   KeyNameTable t;
   for (int c = 'A'; c <= 'Z'; ++c) t[c] = std::string(1, static_cast<char>(c - 'A' + 'a'));
   for (int c = '0'; c <= '9'; ++c) t[c] = std::string(1, static_cast<char>(c));
-  for (int i = 0; i < 10; ++i) t[0x60 + i] = "num " + std::to_string(i);
-  for (int i = 0; i < 24; ++i) t[0x70 + i] = "F" + std::to_string(i + 1);
-  t[0x08] = "Backspace";
-  t[0x09] = "Tab";
-  t[0x0D] = "Enter";
-  t[0x10] = "Shift";
-  t[0x11] = "Ctrl";
-  t[0x12] = "Alt";
-  t[0x13] = "Pause";
-  t[0x14] = "Caps Lock";
-  t[0x1B] = "Esc";
-  t[0x20] = "Space";
+  for (int i = 0; i < 10; ++i) t[vk::kNumpad0 + i] = "num " + std::to_string(i);
+  for (int i = 0; i < 24; ++i) t[vk::kF1 + i] = "F" + std::to_string(i + 1);
+  t[vk::kBackspace] = "Backspace";
+  t[vk::kTab] = "Tab";
+  t[vk::kEnter] = "Enter";
+  t[vk::kShift] = "Shift";
+  t[vk::kControl] = "Ctrl";
+  t[vk::kAlt] = "Alt";
+  t[vk::kPause] = "Pause";
+  t[vk::kCapsLock] = "Caps Lock";
+  t[vk::kEscape] = "Esc";
+  t[vk::kSpace] = "Space";
   // The editing and arrow keys share their scan codes with the keypad; a system asked by scan code
   // names them after the keypad, which is why the fixed names below replace them.
-  t[0x21] = "Num 9";
-  t[0x22] = "Num 3";
-  t[0x23] = "Num 1";
-  t[0x24] = "Num 7";
-  t[0x25] = "Num 4";
-  t[0x26] = "Num 8";
-  t[0x27] = "Num 6";
-  t[0x28] = "Num 2";
-  t[0x2C] = "Prnt Scrn";
-  t[0x2D] = "Num 0";
-  t[0x2E] = "Num Del";
-  t[0x6A] = "Num *";
-  t[0x6B] = "Num +";
-  t[0x6D] = "Num -";
-  t[0x6E] = "Num Del";
-  t[0x6F] = "/";
-  t[0x90] = "Pause";
-  t[0x91] = "Scroll Lock";
-  t[0xA0] = "Shift";
-  t[0xA1] = "Right Shift";
-  t[0xA2] = "Ctrl";
-  t[0xA3] = "Right Ctrl";
-  t[0xA4] = "Alt";
-  t[0xA5] = "Right Alt";
-  t[0xBA] = ";";
-  t[0xBB] = "=";
-  t[0xBC] = ",";
-  t[0xBD] = "-";
-  t[0xBE] = ".";
-  t[0xBF] = "/";
-  t[0xC0] = "`";
-  t[0xDB] = "[";
-  t[0xDC] = "\\";
-  t[0xDD] = "]";
-  t[0xDE] = "'";
-  t[0xE2] = "<>";
+  t[vk::kPageUp] = "Num 9";
+  t[vk::kPageDown] = "Num 3";
+  t[vk::kEnd] = "Num 1";
+  t[vk::kHome] = "Num 7";
+  t[vk::kLeft] = "Num 4";
+  t[vk::kUp] = "Num 8";
+  t[vk::kRight] = "Num 6";
+  t[vk::kDown] = "Num 2";
+  t[vk::kPrintScreen] = "Prnt Scrn";
+  t[vk::kInsert] = "Num 0";
+  t[vk::kDelete] = "Num Del";
+  t[vk::kNumpadMultiply] = "Num *";
+  t[vk::kNumpadAdd] = "Num +";
+  t[vk::kNumpadSubtract] = "Num -";
+  t[vk::kNumpadDecimal] = "Num Del";
+  t[vk::kNumpadDivide] = "/";
+  t[vk::kNumLock] = "Pause";
+  t[vk::kScrollLock] = "Scroll Lock";
+  t[vk::kLeftShift] = "Shift";
+  t[vk::kRightShift] = "Right Shift";
+  t[vk::kLeftControl] = "Ctrl";
+  t[vk::kRightControl] = "Right Ctrl";
+  t[vk::kLeftAlt] = "Alt";
+  t[vk::kRightAlt] = "Right Alt";
+  t[vk::kSemicolon] = ";";
+  t[vk::kEquals] = "=";
+  t[vk::kComma] = ",";
+  t[vk::kMinus] = "-";
+  t[vk::kPeriod] = ".";
+  t[vk::kSlash] = "/";
+  t[vk::kGrave] = "`";
+  t[vk::kLeftBracket] = "[";
+  t[vk::kBackslash] = "\\";
+  t[vk::kRightBracket] = "]";
+  t[vk::kApostrophe] = "'";
+  t[vk::kExtraBackslash] = "<>";
   return t;
 }
 
@@ -80,17 +80,17 @@ struct FixedName {
 // Applied in this order over the system's names; then the keys the game keeps for itself lose
 // theirs, so they can never be bound.
 constexpr FixedName kFixedNames[] = {
-    {0x03, "CANCEL"}, {0x0C, "CLEAR"}, {0x20, "SPACE"},
-    {0x21, "PGUP"},   {0x22, "PGDN"},  {0x23, "END"},   {0x24, "HOME"}, {0x25, "LEFT"},
-    {0x26, "UP"},     {0x27, "RIGHT"}, {0x28, "DOWN"},  {0x29, "SELECT"}, {0x2D, "INS"},
-    {0x2E, "DEL"},    {0x5B, "LWIN"},  {0x5C, "RWIN"},  {0x5D, "APPS"}, {0x6F, "NUM /"},
-    {0x90, "NUMLOCK"},
+    {vk::kCancel, "CANCEL"}, {vk::kClear, "CLEAR"}, {vk::kSpace, "SPACE"},
+    {vk::kPageUp, "PGUP"},   {vk::kPageDown, "PGDN"},  {vk::kEnd, "END"},   {vk::kHome, "HOME"}, {vk::kLeft, "LEFT"},
+    {vk::kUp, "UP"},     {vk::kRight, "RIGHT"}, {vk::kDown, "DOWN"},  {vk::kSelect, "SELECT"}, {vk::kInsert, "INS"},
+    {vk::kDelete, "DEL"},    {vk::kLeftWindows, "LWIN"},  {vk::kRightWindows, "RWIN"},  {vk::kApps, "APPS"}, {vk::kNumpadDivide, "NUM /"},
+    {vk::kNumLock, "NUMLOCK"},
 };
 
 // Physical keys by Linux input code, as the game's snapshot places them.
 uint8_t VirtualKeyByPosition(uint32_t evdev) {
   switch (evdev) {
-    case KEY_ESC: return 0x1B;
+    case KEY_ESC: return vk::kEscape;
     case KEY_1: return '1';
     case KEY_2: return '2';
     case KEY_3: return '3';
@@ -101,10 +101,10 @@ uint8_t VirtualKeyByPosition(uint32_t evdev) {
     case KEY_8: return '8';
     case KEY_9: return '9';
     case KEY_0: return '0';
-    case KEY_MINUS: return 0xBD;
-    case KEY_EQUAL: return 0xBB;
-    case KEY_BACKSPACE: return 0x08;
-    case KEY_TAB: return 0x09;
+    case KEY_MINUS: return vk::kMinus;
+    case KEY_EQUAL: return vk::kEquals;
+    case KEY_BACKSPACE: return vk::kBackspace;
+    case KEY_TAB: return vk::kTab;
     case KEY_Q: return 'Q';
     case KEY_W: return 'W';
     case KEY_E: return 'E';
@@ -115,10 +115,10 @@ uint8_t VirtualKeyByPosition(uint32_t evdev) {
     case KEY_I: return 'I';
     case KEY_O: return 'O';
     case KEY_P: return 'P';
-    case KEY_LEFTBRACE: return 0xDB;
-    case KEY_RIGHTBRACE: return 0xDD;
-    case KEY_ENTER: return 0x0D;
-    case KEY_LEFTCTRL: return 0x11;
+    case KEY_LEFTBRACE: return vk::kLeftBracket;
+    case KEY_RIGHTBRACE: return vk::kRightBracket;
+    case KEY_ENTER: return vk::kEnter;
+    case KEY_LEFTCTRL: return vk::kControl;
     case KEY_A: return 'A';
     case KEY_S: return 'S';
     case KEY_D: return 'D';
@@ -128,11 +128,11 @@ uint8_t VirtualKeyByPosition(uint32_t evdev) {
     case KEY_J: return 'J';
     case KEY_K: return 'K';
     case KEY_L: return 'L';
-    case KEY_SEMICOLON: return 0xBA;
-    case KEY_APOSTROPHE: return 0xDE;
-    case KEY_GRAVE: return 0xC0;
-    case KEY_LEFTSHIFT: return 0x10;
-    case KEY_BACKSLASH: return 0xDC;
+    case KEY_SEMICOLON: return vk::kSemicolon;
+    case KEY_APOSTROPHE: return vk::kApostrophe;
+    case KEY_GRAVE: return vk::kGrave;
+    case KEY_LEFTSHIFT: return vk::kShift;
+    case KEY_BACKSLASH: return vk::kBackslash;
     case KEY_Z: return 'Z';
     case KEY_X: return 'X';
     case KEY_C: return 'C';
@@ -140,64 +140,64 @@ uint8_t VirtualKeyByPosition(uint32_t evdev) {
     case KEY_B: return 'B';
     case KEY_N: return 'N';
     case KEY_M: return 'M';
-    case KEY_COMMA: return 0xBC;
-    case KEY_DOT: return 0xBE;
-    case KEY_SLASH: return 0xBF;
-    case KEY_RIGHTSHIFT: return 0x10;
-    case KEY_KPASTERISK: return 0x6A;
-    case KEY_LEFTALT: return 0x12;
-    case KEY_SPACE: return 0x20;
-    case KEY_CAPSLOCK: return 0x14;
-    case KEY_F1: return 0x70;
-    case KEY_F2: return 0x71;
-    case KEY_F3: return 0x72;
-    case KEY_F4: return 0x73;
-    case KEY_F5: return 0x74;
-    case KEY_F6: return 0x75;
-    case KEY_F7: return 0x76;
-    case KEY_F8: return 0x77;
-    case KEY_F9: return 0x78;
-    case KEY_F10: return 0x79;
-    case KEY_NUMLOCK: return 0x90;
-    case KEY_SCROLLLOCK: return 0x91;
-    case KEY_KP7: return 0x67;
-    case KEY_KP8: return 0x68;
-    case KEY_KP9: return 0x69;
-    case KEY_KPMINUS: return 0x6D;
-    case KEY_KP4: return 0x64;
-    case KEY_KP5: return 0x65;
-    case KEY_KP6: return 0x66;
-    case KEY_KPPLUS: return 0x6B;
-    case KEY_KP1: return 0x61;
-    case KEY_KP2: return 0x62;
-    case KEY_KP3: return 0x63;
-    case KEY_KP0: return 0x60;
-    case KEY_KPDOT: return 0x6E;
-    case KEY_102ND: return 0xE2;
-    case KEY_F11: return 0x7A;
-    case KEY_F12: return 0x7B;
-    case KEY_KPENTER: return 0x0D;
-    case KEY_RIGHTCTRL: return 0x11;
-    case KEY_KPSLASH: return 0x6F;
-    case KEY_SYSRQ: return 0x2C;
-    case KEY_RIGHTALT: return 0x12;
-    case KEY_HOME: return 0x24;
-    case KEY_UP: return 0x26;
-    case KEY_PAGEUP: return 0x21;
-    case KEY_LEFT: return 0x25;
-    case KEY_RIGHT: return 0x27;
-    case KEY_END: return 0x23;
-    case KEY_DOWN: return 0x28;
-    case KEY_PAGEDOWN: return 0x22;
-    case KEY_INSERT: return 0x2D;
-    case KEY_DELETE: return 0x2E;
-    case KEY_PAUSE: return 0x13;
-    case KEY_LEFTMETA: return 0x5B;
-    case KEY_RIGHTMETA: return 0x5C;
-    case KEY_COMPOSE: return 0x5D;
+    case KEY_COMMA: return vk::kComma;
+    case KEY_DOT: return vk::kPeriod;
+    case KEY_SLASH: return vk::kSlash;
+    case KEY_RIGHTSHIFT: return vk::kShift;
+    case KEY_KPASTERISK: return vk::kNumpadMultiply;
+    case KEY_LEFTALT: return vk::kAlt;
+    case KEY_SPACE: return vk::kSpace;
+    case KEY_CAPSLOCK: return vk::kCapsLock;
+    case KEY_F1: return vk::kF1;
+    case KEY_F2: return vk::kF2;
+    case KEY_F3: return vk::kF1 + 2;
+    case KEY_F4: return vk::kF1 + 3;
+    case KEY_F5: return vk::kF1 + 4;
+    case KEY_F6: return vk::kF1 + 5;
+    case KEY_F7: return vk::kF1 + 6;
+    case KEY_F8: return vk::kF1 + 7;
+    case KEY_F9: return vk::kF1 + 8;
+    case KEY_F10: return vk::kF1 + 9;
+    case KEY_NUMLOCK: return vk::kNumLock;
+    case KEY_SCROLLLOCK: return vk::kScrollLock;
+    case KEY_KP7: return vk::kNumpad0 + 7;
+    case KEY_KP8: return vk::kNumpad0 + 8;
+    case KEY_KP9: return vk::kNumpad0 + 9;
+    case KEY_KPMINUS: return vk::kNumpadSubtract;
+    case KEY_KP4: return vk::kNumpad0 + 4;
+    case KEY_KP5: return vk::kNumpad0 + 5;
+    case KEY_KP6: return vk::kNumpad0 + 6;
+    case KEY_KPPLUS: return vk::kNumpadAdd;
+    case KEY_KP1: return vk::kNumpad0 + 1;
+    case KEY_KP2: return vk::kNumpad0 + 2;
+    case KEY_KP3: return vk::kNumpad0 + 3;
+    case KEY_KP0: return vk::kNumpad0;
+    case KEY_KPDOT: return vk::kNumpadDecimal;
+    case KEY_102ND: return vk::kExtraBackslash;
+    case KEY_F11: return vk::kF1 + 10;
+    case KEY_F12: return vk::kF1 + 11;
+    case KEY_KPENTER: return vk::kEnter;
+    case KEY_RIGHTCTRL: return vk::kControl;
+    case KEY_KPSLASH: return vk::kNumpadDivide;
+    case KEY_SYSRQ: return vk::kPrintScreen;
+    case KEY_RIGHTALT: return vk::kAlt;
+    case KEY_HOME: return vk::kHome;
+    case KEY_UP: return vk::kUp;
+    case KEY_PAGEUP: return vk::kPageUp;
+    case KEY_LEFT: return vk::kLeft;
+    case KEY_RIGHT: return vk::kRight;
+    case KEY_END: return vk::kEnd;
+    case KEY_DOWN: return vk::kDown;
+    case KEY_PAGEDOWN: return vk::kPageDown;
+    case KEY_INSERT: return vk::kInsert;
+    case KEY_DELETE: return vk::kDelete;
+    case KEY_PAUSE: return vk::kPause;
+    case KEY_LEFTMETA: return vk::kLeftWindows;
+    case KEY_RIGHTMETA: return vk::kRightWindows;
+    case KEY_COMPOSE: return vk::kApps;
     default: break;
   }
-  if (evdev >= KEY_F13 && evdev <= KEY_F24) return static_cast<uint8_t>(0x7C + (evdev - KEY_F13));
+  if (evdev >= KEY_F13 && evdev <= KEY_F24) return static_cast<uint8_t>(vk::kF13 + (evdev - KEY_F13));
   return 0;
 }
 
@@ -205,55 +205,55 @@ uint8_t VirtualKeyByPosition(uint32_t evdev) {
 // synthetic events). The keypad's digits and editing keys are told apart by the keypad flag.
 uint8_t VirtualKeyByQtKey(int key, bool keypad) {
   if (key >= Qt::Key_0 && key <= Qt::Key_9) {
-    return static_cast<uint8_t>(keypad ? 0x60 + (key - Qt::Key_0) : '0' + (key - Qt::Key_0));
+    return static_cast<uint8_t>(keypad ? vk::kNumpad0 + (key - Qt::Key_0) : '0' + (key - Qt::Key_0));
   }
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<uint8_t>(0x70 + (key - Qt::Key_F1));
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<uint8_t>(vk::kF1 + (key - Qt::Key_F1));
   switch (key) {
-    case Qt::Key_Escape: return 0x1B;
+    case Qt::Key_Escape: return vk::kEscape;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 0x09;
-    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Backtab: return vk::kTab;
+    case Qt::Key_Backspace: return vk::kBackspace;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Insert: return keypad ? 0x60 : 0x2D;
-    case Qt::Key_Delete: return keypad ? 0x6E : 0x2E;
-    case Qt::Key_Pause: return 0x13;
+    case Qt::Key_Enter: return vk::kEnter;
+    case Qt::Key_Insert: return keypad ? vk::kNumpad0 : vk::kInsert;
+    case Qt::Key_Delete: return keypad ? vk::kNumpadDecimal : vk::kDelete;
+    case Qt::Key_Pause: return vk::kPause;
     case Qt::Key_Print:
-    case Qt::Key_SysReq: return 0x2C;
-    case Qt::Key_Clear: return keypad ? 0x65 : 0x0C;
-    case Qt::Key_Home: return keypad ? 0x67 : 0x24;
-    case Qt::Key_End: return keypad ? 0x61 : 0x23;
-    case Qt::Key_Left: return keypad ? 0x64 : 0x25;
-    case Qt::Key_Up: return keypad ? 0x68 : 0x26;
-    case Qt::Key_Right: return keypad ? 0x66 : 0x27;
-    case Qt::Key_Down: return keypad ? 0x62 : 0x28;
-    case Qt::Key_PageUp: return keypad ? 0x69 : 0x21;
-    case Qt::Key_PageDown: return keypad ? 0x63 : 0x22;
-    case Qt::Key_Shift: return 0x10;
-    case Qt::Key_Control: return 0x11;
+    case Qt::Key_SysReq: return vk::kPrintScreen;
+    case Qt::Key_Clear: return keypad ? vk::kNumpad0 + 5 : vk::kClear;
+    case Qt::Key_Home: return keypad ? vk::kNumpad0 + 7 : vk::kHome;
+    case Qt::Key_End: return keypad ? vk::kNumpad0 + 1 : vk::kEnd;
+    case Qt::Key_Left: return keypad ? vk::kNumpad0 + 4 : vk::kLeft;
+    case Qt::Key_Up: return keypad ? vk::kNumpad0 + 8 : vk::kUp;
+    case Qt::Key_Right: return keypad ? vk::kNumpad0 + 6 : vk::kRight;
+    case Qt::Key_Down: return keypad ? vk::kNumpad0 + 2 : vk::kDown;
+    case Qt::Key_PageUp: return keypad ? vk::kNumpad0 + 9 : vk::kPageUp;
+    case Qt::Key_PageDown: return keypad ? vk::kNumpad0 + 3 : vk::kPageDown;
+    case Qt::Key_Shift: return vk::kShift;
+    case Qt::Key_Control: return vk::kControl;
     case Qt::Key_Alt:
-    case Qt::Key_AltGr: return 0x12;
+    case Qt::Key_AltGr: return vk::kAlt;
     case Qt::Key_Meta:
-    case Qt::Key_Super_L: return 0x5B;
-    case Qt::Key_Super_R: return 0x5C;
-    case Qt::Key_Menu: return 0x5D;
-    case Qt::Key_CapsLock: return 0x14;
-    case Qt::Key_NumLock: return 0x90;
-    case Qt::Key_ScrollLock: return 0x91;
-    case Qt::Key_Space: return 0x20;
-    case Qt::Key_Asterisk: return keypad ? 0x6A : 0;
-    case Qt::Key_Plus: return keypad ? 0x6B : 0;
-    case Qt::Key_Minus: return keypad ? 0x6D : 0xBD;
-    case Qt::Key_Period: return keypad ? 0x6E : 0xBE;
-    case Qt::Key_Comma: return keypad ? 0x6E : 0xBC;
-    case Qt::Key_Slash: return keypad ? 0x6F : 0xBF;
-    case Qt::Key_Semicolon: return 0xBA;
-    case Qt::Key_Equal: return 0xBB;
-    case Qt::Key_BracketLeft: return 0xDB;
-    case Qt::Key_Backslash: return 0xDC;
-    case Qt::Key_BracketRight: return 0xDD;
-    case Qt::Key_QuoteLeft: return 0xC0;
-    case Qt::Key_Apostrophe: return 0xDE;
+    case Qt::Key_Super_L: return vk::kLeftWindows;
+    case Qt::Key_Super_R: return vk::kRightWindows;
+    case Qt::Key_Menu: return vk::kApps;
+    case Qt::Key_CapsLock: return vk::kCapsLock;
+    case Qt::Key_NumLock: return vk::kNumLock;
+    case Qt::Key_ScrollLock: return vk::kScrollLock;
+    case Qt::Key_Space: return vk::kSpace;
+    case Qt::Key_Asterisk: return keypad ? vk::kNumpadMultiply : 0;
+    case Qt::Key_Plus: return keypad ? vk::kNumpadAdd : 0;
+    case Qt::Key_Minus: return keypad ? vk::kNumpadSubtract : vk::kMinus;
+    case Qt::Key_Period: return keypad ? vk::kNumpadDecimal : vk::kPeriod;
+    case Qt::Key_Comma: return keypad ? vk::kNumpadDecimal : vk::kComma;
+    case Qt::Key_Slash: return keypad ? vk::kNumpadDivide : vk::kSlash;
+    case Qt::Key_Semicolon: return vk::kSemicolon;
+    case Qt::Key_Equal: return vk::kEquals;
+    case Qt::Key_BracketLeft: return vk::kLeftBracket;
+    case Qt::Key_Backslash: return vk::kBackslash;
+    case Qt::Key_BracketRight: return vk::kRightBracket;
+    case Qt::Key_QuoteLeft: return vk::kGrave;
+    case Qt::Key_Apostrophe: return vk::kApostrophe;
     default: return 0;
   }
 }
