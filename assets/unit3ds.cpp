@@ -44,7 +44,7 @@ template <class Handler>
 void ForEachChild(TChunk& parent, Handler handle) {
   T3DSFile& file = *parent.FileHandle;
   if (++file.Nesting > k3DSMaxNesting) file.Stopped = true;
-  TChunk chunk(parent.Model);
+  TChunk chunk(parent.Model, parent.FileHandle);
   while (parent.HasMore() && !file.Stopped) {
     bool cut = false;
     if (!chunk.ReadHeaderWithin(parent, cut)) break;
@@ -60,7 +60,7 @@ void ForEachChild(TChunk& parent, Handler handle) {
 template <class Read>
 void WithFirstSubChunk(TChunk& parent, Read read) {
   if (!parent.HasMore()) return;
-  TChunk sub(parent.Model);
+  TChunk sub(parent.Model, parent.FileHandle);
   bool cut = false;
   if (!sub.ReadHeaderWithin(parent, cut)) return;
   read(sub);
@@ -137,41 +137,44 @@ void TMaterial::Apply() const {
   glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, Shininess);
 }
 
-void TMaterial::LoadFromChunk(TChunk& parent) {
-  ForEachChild(parent, [this](TChunk& chunk) {
+namespace {
+
+// The material dispatcher: reads the children of a material entry (or of its texture map).
+void LoadFromChunk(TMaterial& material, TChunk& parent) {
+  ForEachChild(parent, [&material](TChunk& chunk) {
     std::vector<uint8_t> data;
     switch (chunk.ID) {
       case kMaterialName:
         chunk.ReadRest(data);
-        Name = NameFromData(data);
+        material.Name = NameFromData(data);
         break;
       case kMapFileName:
         chunk.ReadRest(data);
-        TextureFile = NameFromData(data);
+        material.TextureFile = NameFromData(data);
         break;
       case kAmbient:
       case kDiffuse:
       case kSpecular: {
-        TColor4& color = chunk.ID == kAmbient   ? Ambient.Color
-                         : chunk.ID == kDiffuse ? Diffuse.Color
-                                                     : Specular.Color;
+        TColor4& color = chunk.ID == kAmbient   ? material.Ambient.Color
+                         : chunk.ID == kDiffuse ? material.Diffuse.Color
+                                                : material.Specular.Color;
         ReadFirstColour(chunk, [&color](uint32_t packed) { ByteColorToRGBA(color, packed); });
         break;
       }
       case kShininess:
-        ReadFirstSubChunk(chunk, 2, [this](const uint8_t* p) {
-          Shininess = static_cast<float>(128.0L - 1.28L * LoadU16(p));
+        ReadFirstSubChunk(chunk, 2, [&material](const uint8_t* p) {
+          material.Shininess = static_cast<float>(128.0L - 1.28L * LoadU16(p));
         });
         break;
       case kTransparency:
         // Only the diffuse alpha carries it, so a diffuse colour read later makes the material
         // opaque again; files depend on that order.
-        ReadFirstSubChunk(chunk, 2, [this](const uint8_t* p) {
-          Diffuse.Color.a = static_cast<float>(1.0L - LoadU16(p) / 100.0L);
+        ReadFirstSubChunk(chunk, 2, [&material](const uint8_t* p) {
+          material.Diffuse.Color.a = static_cast<float>(1.0L - LoadU16(p) / 100.0L);
         });
         break;
       case kTextureMap:
-        LoadFromChunk(chunk);
+        LoadFromChunk(material, chunk);
         break;
       default:
         chunk.SkipRest();
@@ -180,72 +183,38 @@ void TMaterial::LoadFromChunk(TChunk& parent) {
   });
 }
 
-// --- T3DObject ---------------------------------------------------------------------------------
-
-T3DObject::T3DObject() { SetDrawType(0); }
-
-void T3DObject::SetDrawType(uint8_t type) {
-  DrawType = type;
-  if (type == 0) PrimitiveMode = GL_TRIANGLES;
-  if (type == 1) PrimitiveMode = GL_LINES;
-  if (type == 2) PrimitiveMode = GL_POINTS;
-}
-
-void T3DObject::LoadFromChunk(TChunk& parent) {
-  ForEachChild(parent, [this](TChunk& chunk) {
-    switch (chunk.ID) {
-      case kTriangleMesh:
-        LoadFromChunk(chunk);
-        break;
-      case kVertexList:
-        ReadPointArray(chunk);
-        break;
-      case kFaceList:
-        ReadFaceArray(chunk);
-        break;
-      case kFaceMaterial:
-        ReadMaterialGroup(chunk);
-        break;
-      case kTexCoords:
-        ReadTexCoordArray(chunk);
-        break;
-      default:
-        chunk.SkipRest();
-        break;
-    }
-  });
-}
-
-void T3DObject::ReadPointArray(TChunk& chunk) {
+void ReadPointArray(T3DObject& object, TChunk& chunk) {
   uint8_t count[2] = {};
   if (chunk.ReadBytes(count, 2) < 2) return;
-  VertexCount = LoadU16(count);
+  object.VertexCount = LoadU16(count);
   // A list whose data ends early keeps zeros in its missing entries.
-  Vertices.assign(static_cast<size_t>(VertexCount), TVector{});
+  object.Vertices.assign(static_cast<size_t>(object.VertexCount), TVector{});
   std::vector<uint8_t> data;
   chunk.ReadRest(data);
-  const size_t available = std::min(Vertices.size(), data.size() / 12);
+  const size_t available = std::min(object.Vertices.size(), data.size() / 12);
   for (size_t i = 0; i < available; ++i) {
     const uint8_t* p = data.data() + i * 12;
-    Vertices[i] = {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)};
+    object.Vertices[i] = {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)};
   }
-  for (size_t i = 0; i < Vertices.size(); ++i) {
-    TVector& v = Vertices[i];
+  TVector& high = object.BoundsMax;
+  TVector& low = object.BoundsMin;
+  for (size_t i = 0; i < object.Vertices.size(); ++i) {
+    TVector& v = object.Vertices[i];
     // Files are Z-up; GL's convention is Y-up with Z toward the viewer.
     v = {v.x, v.z, -v.y};
-    if (i == 0) BoundsMax = BoundsMin = v;
-    BoundsMax = {std::max(BoundsMax.x, v.x), std::max(BoundsMax.y, v.y), std::max(BoundsMax.z, v.z)};
-    BoundsMin = {std::min(BoundsMin.x, v.x), std::min(BoundsMin.y, v.y), std::min(BoundsMin.z, v.z)};
+    if (i == 0) high = low = v;
+    high = {std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
+    low = {std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
   }
-  VecSub(BoundsMax, BoundsMin, BoundsSize);
+  VecSub(object.BoundsMax, object.BoundsMin, object.BoundsSize);
 }
 
-void T3DObject::ReadFaceArray(TChunk& chunk) {
+void ReadFaceArray(T3DObject& object, TChunk& chunk) {
   uint8_t count[2] = {};
   if (chunk.ReadBytes(count, 2) < 2) return;
   const int32_t declared = LoadU16(count);
-  Faces.clear();
-  Faces.reserve(static_cast<size_t>(declared));
+  object.Faces.clear();
+  object.Faces.reserve(static_cast<size_t>(declared));
   // Only the faces are consumed: the list's own children (material groups, smoothing groups)
   // follow and reach this object's dispatcher as if they were siblings.
   for (int32_t i = 0; i < declared; ++i) {
@@ -256,32 +225,73 @@ void T3DObject::ReadFaceArray(TChunk& chunk) {
     }
     TFace face;
     for (int k = 0; k < 3; ++k) face.VertexIndex[k] = LoadU16(record + 2 * k);
-    Faces.push_back(face);
+    object.Faces.push_back(face);
   }
-  FaceCount = static_cast<int32_t>(Faces.size());
+  object.FaceCount = static_cast<int32_t>(object.Faces.size());
 }
 
-void T3DObject::ReadMaterialGroup(TChunk& chunk) {
-  chunk.ReadName(Material.Name);
+void ReadMaterialGroup(T3DObject& object, TChunk& chunk) {
+  chunk.ReadName(object.Material.Name);
   // Only materials defined earlier in the file can be found; the last group that matches wins.
-  for (const auto& material : chunk.Model->Materials) {
-    if (material->Name == Material.Name) {
-      Material.CopyFrom(*material);
+  for (const auto& material : chunk.FileHandle->Materials) {
+    if (material->Name == object.Material.Name) {
+      object.Material.CopyFrom(*material);
       break;
     }
   }
   chunk.SkipRest();
 }
 
-void T3DObject::ReadTexCoordArray(TChunk& chunk) {
+void ReadTexCoordArray(T3DObject& object, TChunk& chunk) {
   uint8_t count[2] = {};
   if (chunk.ReadBytes(count, 2) < 2) return;
-  TexCoordCount = LoadU16(count);
-  TexCoords.assign(static_cast<size_t>(TexCoordCount), TTexCoord{});
+  object.TexCoordCount = LoadU16(count);
+  object.TexCoords.assign(static_cast<size_t>(object.TexCoordCount), TTexCoord{});
   std::vector<uint8_t> data;
   chunk.ReadRest(data);
-  const size_t available = std::min(TexCoords.size(), data.size() / 8);
-  for (size_t i = 0; i < available; ++i) TexCoords[i] = {LoadF32(&data[i * 8]), LoadF32(&data[i * 8 + 4])};
+  const size_t available = std::min(object.TexCoords.size(), data.size() / 8);
+  for (size_t i = 0; i < available; ++i) {
+    object.TexCoords[i] = {LoadF32(&data[i * 8]), LoadF32(&data[i * 8 + 4])};
+  }
+}
+
+// The object dispatcher: reads the children of a named object (or of its triangle mesh).
+void LoadFromChunk(T3DObject& object, TChunk& parent) {
+  ForEachChild(parent, [&object](TChunk& chunk) {
+    switch (chunk.ID) {
+      case kTriangleMesh:
+        LoadFromChunk(object, chunk);
+        break;
+      case kVertexList:
+        ReadPointArray(object, chunk);
+        break;
+      case kFaceList:
+        ReadFaceArray(object, chunk);
+        break;
+      case kFaceMaterial:
+        ReadMaterialGroup(object, chunk);
+        break;
+      case kTexCoords:
+        ReadTexCoordArray(object, chunk);
+        break;
+      default:
+        chunk.SkipRest();
+        break;
+    }
+  });
+}
+
+}  // namespace
+
+// --- T3DObject ---------------------------------------------------------------------------------
+
+T3DObject::T3DObject() { SetDrawType(0); }
+
+void T3DObject::SetDrawType(uint8_t type) {
+  DrawType = type;
+  if (type == 0) PrimitiveMode = GL_TRIANGLES;
+  if (type == 1) PrimitiveMode = GL_LINES;
+  if (type == 2) PrimitiveMode = GL_POINTS;
 }
 
 void T3DObject::BuildNormals() {
@@ -346,8 +356,6 @@ void T3DObject::DrawGeometry() const {
 }
 
 // --- TChunk ------------------------------------------------------------------------------------
-
-TChunk::TChunk(T3DModel* model) : Model(model), FileHandle(model->FileHandle.get()) {}
 
 void TChunk::ReadHeader() {
   uint8_t header[6] = {};
@@ -422,7 +430,7 @@ void TChunk::ReadSceneChunks(TChunk& parent) {
       case kEditor:
         // The editor chunk's first child is the mesh version, skipped whatever its identifier.
         if (chunk.HasMore()) {
-          TChunk first(Model);
+          TChunk first(Model, FileHandle);
           bool cut = false;
           if (!first.ReadHeaderWithin(chunk, cut)) break;
           first.SkipRest();
@@ -438,11 +446,12 @@ void TChunk::ReadSceneChunks(TChunk& parent) {
         // Lights and cameras are named objects too; they become objects with nothing to draw.
         T3DObject* object = Model->AddObject();
         chunk.ReadName(object->Name);
-        object->LoadFromChunk(chunk);
+        LoadFromChunk(*object, chunk);
         break;
       }
       case kMaterial:
-        Model->AddMaterial()->LoadFromChunk(chunk);
+        FileHandle->Materials.push_back(std::make_unique<TMaterial>());
+        LoadFromChunk(*FileHandle->Materials.back(), chunk);
         break;
       default:
         chunk.SkipRest();
@@ -453,19 +462,7 @@ void TChunk::ReadSceneChunks(TChunk& parent) {
 
 // --- T3DModel ----------------------------------------------------------------------------------
 
-T3DModel::T3DModel() = default;
-
-T3DModel::~T3DModel() { ClearObjects(); }
-
-void T3DModel::ClearObjects() {
-  Objects.clear();
-  Materials.clear();
-}
-
-TMaterial* T3DModel::AddMaterial() {
-  Materials.push_back(std::make_unique<TMaterial>());
-  return Materials.back().get();
-}
+void T3DModel::ClearObjects() { Objects.clear(); }
 
 T3DObject* T3DModel::AddObject() {
   Objects.push_back(std::make_unique<T3DObject>());
@@ -473,38 +470,22 @@ T3DObject* T3DModel::AddObject() {
   return Objects.back().get();
 }
 
-void T3DModel::EndLoad() {
-  Materials.clear();
-  CurrentChunk.reset();
-  FileHandle.reset();
-}
-
-void T3DModel::BuildAllNormals() {
-  for (const auto& object : Objects) object->BuildNormals();
-}
-
 bool T3DModel::LoadFromFile(const std::string& fileName) {
   ClearObjects();
-  FileHandle = std::make_unique<T3DSFile>();
-  CurrentChunk = std::make_unique<TChunk>(this);
+  // The file and the materials met in it live only as long as this read.
+  T3DSFile file;
   // Chunk lengths are signed 32-bit, so nothing past 2 GiB could ever be reached.
-  if (platform::ReadWholeFile(platform::ResolvePath(fileName), FileHandle->Bytes, INT32_MAX) !=
-      platform::FileRead::Ok) {
-    EndLoad();
+  if (platform::ReadWholeFile(platform::ResolvePath(fileName), file.Bytes, INT32_MAX) != platform::FileRead::Ok) {
     return false;
   }
-  TChunk& root = *CurrentChunk;
+  TChunk root(this, &file);
   root.ReadHeader();
-  if (root.BytesRead < 6 || root.ID != kMain) {
-    EndLoad();
-    return false;
-  }
+  if (root.BytesRead < 6 || root.ID != kMain) return false;
   // A file cut short ends the main chunk where the file ends.
-  const int32_t in_file = static_cast<int32_t>(FileHandle->Bytes.size());
+  const int32_t in_file = static_cast<int32_t>(file.Bytes.size());
   if (root.Length > in_file) root.Length = in_file;
   root.ReadSceneChunks(root);
-  BuildAllNormals();
-  EndLoad();
+  for (const auto& object : Objects) object->BuildNormals();
   return true;
 }
 

@@ -1,4 +1,6 @@
 // unit3ds.h: 3DS model files read into mesh objects that own their materials, and drawn in GL.
+// How a file is read (its chunks, their dispatchers, the materials met on the way) stays inside the
+// reader, unit3ds.cpp.
 //
 // Both programs carry this unit. T3DModel::Draw, TMaterialProperties::SetRGB and
 // ByteColorWithAlpha, which only the game uses, are defined in unit3ds_game.cpp (kx_assets_game),
@@ -12,11 +14,6 @@
 #include <vector>
 
 #include "assets/vectors.h"
-
-class T3DModel;
-// The reading machinery (unit3ds_chunks.h): only the reader itself needs it whole.
-class TChunk;
-struct T3DSFile;
 
 // One GL material colour.
 class TMaterialProperties {
@@ -45,8 +42,6 @@ class TMaterial {
   TMaterialProperties Diffuse;   // its alpha is the model's transparency
   float Shininess = 0.0f;
 
-  // The material dispatcher: reads the children of a material entry (or of its texture map).
-  void LoadFromChunk(TChunk& parent);
   // Copies everything a file sets: names, the ambient, diffuse (alpha included) and specular
   // colours and the shininess. Emission is not copied.
   void CopyFrom(const TMaterial& other);
@@ -87,13 +82,6 @@ class T3DObject {
   std::vector<TTexCoord> TexCoords;
   std::vector<TFace> Faces;
 
-  // The object dispatcher: reads the children of a named object (or of its triangle mesh).
-  void LoadFromChunk(TChunk& parent);
-  void ReadPointArray(TChunk& chunk);
-  void ReadFaceArray(TChunk& chunk);
-  void ReadMaterialGroup(TChunk& chunk);
-  void ReadTexCoordArray(TChunk& chunk);
-
   // Drops faces that name a vertex the object does not have, then gives each vertex the
   // normalised, reversed mean of the (unnormalised) normals of the faces around it. The result
   // is bit for bit that of summing, for every vertex, over every face in file order; it is
@@ -112,15 +100,10 @@ class T3DObject {
 
 class T3DModel {
  public:
-  // Both out of line: the reading machinery they hold is complete only in the reader.
-  T3DModel();
-  ~T3DModel();
+  T3DModel() = default;
   T3DModel(const T3DModel&) = delete;
   T3DModel& operator=(const T3DModel&) = delete;
 
-  std::vector<std::unique_ptr<TMaterial>> Materials;  // only while a file is read
-  std::unique_ptr<T3DSFile> FileHandle;
-  std::unique_ptr<TChunk> CurrentChunk;  // the root chunk while a file is read
   std::vector<std::unique_ptr<T3DObject>> Objects;
 
   // Replaces the model with the file's objects (the name is resolved without regard to case).
@@ -128,13 +111,9 @@ class T3DModel {
   // main chunk. A damaged file keeps what could be read before the damage.
   bool LoadFromFile(const std::string& fileName);
   void ClearObjects();
-  TMaterial* AddMaterial();
+  // Appends an empty object, numbered after the ones before it.
   T3DObject* AddObject();
-  int32_t MaterialCount() const { return static_cast<int32_t>(Materials.size()); }
   int32_t ObjectCount() const { return static_cast<int32_t>(Objects.size()); }
-  // Releases what only a load needs: the materials, the root chunk and the file.
-  void EndLoad();
-  void BuildAllNormals();
   // Every visible object in order.
   void Draw() const;
 };

@@ -4,10 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-class T3DModel;
+#include "assets/unit3ds.h"
 
 // Names longer than this are cut to it; the rest of the name is still consumed so the data after
 // it is read from the right place.
@@ -25,18 +26,20 @@ struct T3DSFile {
   // Set when a chunk turns out cut short or malformed: what was read so far is kept and every
   // dispatcher stops.
   bool Stopped = false;
+  // The materials defined so far; an object's material group can name only these.
+  std::vector<std::unique_ptr<TMaterial>> Materials;
 };
 
 // One chunk being read: a 6-byte header (identifier, length counting the header) and its data.
 class TChunk {
  public:
-  explicit TChunk(T3DModel* model);
+  TChunk(T3DModel* model, T3DSFile* file) : Model(model), FileHandle(file) {}
 
   uint16_t ID = 0;
   int32_t Length = 0;
   int32_t BytesRead = 0;  // header included
   T3DModel* Model;        // not owned
-  T3DSFile* FileHandle;   // the model's file while it loads
+  T3DSFile* FileHandle;   // the file being read, not owned
 
   // Reads the identifier and length at the file's position; BytesRead counts the bytes read.
   void ReadHeader();

@@ -139,10 +139,6 @@ TEST_F(Unit3DSTest, VerticesTurnFromZUpToYUpWithBounds) {
   EXPECT_EQ(box.TexCoords[0].u, 0.25f);
   EXPECT_EQ(box.TexCoords[0].v, 0.5f);
   EXPECT_EQ(box.TexCoords[1].v, -2.0f);
-  // Nothing the load needs only is left behind.
-  EXPECT_EQ(model_.MaterialCount(), 0);
-  EXPECT_EQ(model_.CurrentChunk, nullptr);
-  EXPECT_EQ(model_.FileHandle, nullptr);
 }
 
 TEST_F(Unit3DSTest, ListsShorterThanTheirCountKeepZeros) {
@@ -464,7 +460,6 @@ TEST_F(Unit3DSTest, ALoadReplacesWhatTheModelHeldAndAFailedLoadEmptiesIt) {
     ASSERT_TRUE(Load(Main(Object("A", Triangle()))));
     EXPECT_FALSE(Load(bytes));
     EXPECT_EQ(model_.ObjectCount(), 0);
-    EXPECT_EQ(model_.FileHandle, nullptr);
   }
   EXPECT_FALSE(model_.LoadFromFile((dir_ / "missing.3ds").string()));
   EXPECT_FALSE(model_.LoadFromFile(dir_.string()));  // a directory
