@@ -18,6 +18,9 @@ void TPlayer::Update() {
     } else {
       Rec.RepairTimer = 0;
     }
+    // Kept: the whole contact pass runs inside every aircraft's update, so with four seats it runs
+    // four times a frame, between this seat's repair count and its repair. Who wins a collision or
+    // a pickup in a frame follows from it, and every match ever recorded was played this way.
     match.UpdateContacts();
     if (Rec.RepairTimer >= 300) {
       Rec.RepairTimer -= 300;

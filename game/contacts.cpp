@@ -126,7 +126,7 @@ void TMatch::UpdateContacts() {
     TPlayerRecord& a = Seats[static_cast<size_t>(i)]->Rec;
 
     // Re-reading the count after each pickup: the item that slides into slot j waits for the
-    // next pass.
+    // next pass. Kept: two bonuses touched at once are picked up in two passes, as they always were.
     for (int32_t j = 0; j < ItemCount; ++j) {
       const TItemRecord& item = Items[static_cast<size_t>(j)];
       if (a.ProtectTimer == 0 && !a.Dead && a.EngineOn == 1 && kx::Touch(item.X, item.Y, a.X, a.Y)) {

@@ -52,6 +52,7 @@ void TMatch::PlaceSeats(int32_t humans, int32_t bots, const std::array<std::stri
     const SeatStart& start = kSeatStarts[j];
     float x = start.x;
     // Seat 2 takes the middle of the field only in small matches; the count weighs bots twice.
+    // Kept: it is where players of every seat mix have always found that aircraft.
     if (j == 2 && LastSeat + LastBot + 1 <= 2) x = 0.0f;
     Seats[static_cast<size_t>(j)] = std::make_unique<TPlayer>(*this, start.direction, x, field::kGroundY, start.angle,
                                                               start.angle, start.color, j);
@@ -123,7 +124,8 @@ void TMatch::PlaceBonus() {
   BonusTimer -= Dt;
   if (BonusTimer > 0.0f) return;
   BonusTimer = static_cast<float>(2000 + Random(2000));
-  // With ten on the ground this chance is lost: the next one comes a full period later.
+  // With ten on the ground this chance is lost: the next one comes a full period later. Kept, like
+  // the mix below: it is the rate and mix of bonuses the game is balanced on.
   if (ItemCount >= KX_ITEMS_ON_GROUND_MAX) return;
   TItemRecord& item = Items[static_cast<size_t>(ItemCount)];
   const int32_t r = kx::Round(Random() * 100.0);

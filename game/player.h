@@ -42,7 +42,7 @@ class TPlayer {
   // selected. Lives, frags, ammunition, the fire interval, the hit streak, the projectile list and
   // the engine channel are left alone. A full reset also zeroes the debris records up to and
   // including DebrisLast, which then reads 0, not -1: the caller of a full reset sets it to -1
-  // itself when it wants "no debris" (creation and respawn do).
+  // itself when it wants "no debris" (creation and respawn do). Kept: plug-ins read these bytes.
   void Reset(bool full);
 
 
@@ -72,7 +72,7 @@ class TPlayer {
   void AddProjectile(int32_t type, int32_t kind, float angle, int32_t color, float x, float y,
                      float z);
   // Deletes entry `index`: the later entries move down by one and the vacated last slot keeps its
-  // stale bytes.
+  // stale bytes. Kept: plug-ins see the list byte for byte, past its count too.
   void RemoveProjectile(int32_t index);
   // Moves every entry by `step` ticks and removes those that leave the field. Sword segments act
   // only in the remainder step of a frame.

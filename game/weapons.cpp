@@ -278,6 +278,7 @@ void TPlayer::StepProjectiles(float step, bool remainder_step) {
       case KX_PROJECTILE_MISSILE:
         if (p.Timer == 0.0f) {
           // The nearest other aircraft within 10 units; with none, seat 0, which may be the owner.
+          // Kept: a rocket fired with no one near turns on seat 0, and players play around it.
           // Distances compared squared: the same order without the roots.
           int32_t target = 0;
           double nearest = 10.0 * 10.0;

@@ -82,6 +82,7 @@ TWorld::TWorld(const platform::GameSettings& settings, WorldFolders folders) : F
   Fps = 0;
   Suspended = 0;
   // Drawn before the generator is seeded below, so the first bonus always comes after 2000 ticks.
+  // Kept: the opening of every game is the same twenty seconds without bonuses.
   Match.BonusTimer = static_cast<float>(2000 + Random(2000));
   Match.ItemCount = 0;
 
@@ -453,7 +454,8 @@ void TWorld::FitTextToScreen() {
 
 void TWorld::EnterHudFrame() const {
   // The HUD's frame starts a little left of the screen, by an amount that follows the display
-  // width, so its columns shift slightly from one mode to another.
+  // width, so its columns shift slightly from one mode to another. Kept: the HUD's place on the
+  // screen is part of how the game looks in each mode.
   glLoadIdentity();
   glOrtho(static_cast<double>(Width) * -20.0 / 1280.0, 800.0, 600.0, 0.0, 0.0, 1.0);
 }
