@@ -62,8 +62,7 @@ class TSound {
   // Stops the sound in `slot` and frees the slot.
   void StopChannel(int slot);
   // Gives the looping sounds the current volume. It stops at the first free slot, so a sound in a
-  // later slot keeps its old volume; one-shots already playing keep theirs. Kept: engines start in
-  // the lowest free slots, so in play the engines that sound are the ones it reaches.
+  // later slot keeps its old volume until it next starts; one-shots already playing keep theirs.
   void ApplyVolume();
   void Pause();    // the whole output, until Resume
   void Resume();
