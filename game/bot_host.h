@@ -41,7 +41,7 @@ struct TBotTable {
   // for keys.
   std::vector<std::unique_ptr<TBot>> Libraries;
   // When not empty, the scan opens exactly these files in this order instead of listing the
-  // working directory (the arena names one file per bot seat).
+  // world's plug-in folder (the arena names one file per bot seat).
   std::vector<std::string> Files;
   // How long one call may run (0: no limit); whether each bot seat has a library of its own,
   // asked in seat order (the arena), or the first library answers for every bot seat (the game);
@@ -62,8 +62,8 @@ struct TBotTable {
 // and failures. Null for either leaves the callbacks answering with zeros and doing nothing.
 void ConnectPlugIns(const TMatch* match, TBotTable* bots);
 
-// Opens the library at `path` (give "./name" for a file in the working directory) and looks up
-// "GetBotInfo", "RegisterDLL" and "ProcessAI". A file that does not load, or lacks any of the
+// Opens the library at `path`, which names a folder ("./name" for the working directory), and
+// looks up "GetBotInfo", "RegisterDLL" and "ProcessAI". A file that does not load, or lacks any of the
 // three, gives null and is closed again; nothing is shown to the user, since such a file may be
 // any library. One that exports any of them as something other than a function is refused the
 // same way, with a line on standard error naming the file. RegisterDLL is not called.
