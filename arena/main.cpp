@@ -12,6 +12,7 @@
 #include <string>
 
 #include "arena/arena_core.h"
+#include "platform/game_files.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ const char kUsage[] =
     "  --matches N       how many matches (default 1)\n"
     "  --graphics G      graphics level 0, 1 or 2 (default 1)\n"
     "  --no-collisions   aircraft fly through each other\n"
-    "  --data DIR        the game folder holding base/ (default: the arena's own folder)\n"
+    "  --data DIR        the game folder holding base/ (default: the arena's own folder, or the\n"
+    "                    installed data)\n"
     "  --dump FILE       write the last match's aircraft records, bonuses and seed to FILE\n"
     "  --max-frames N    stop each match after N frames at the latest\n"
     "  --frame-ms N      real milliseconds between frames, 1 to 100 (default 10, the tuned rate of\n"
@@ -36,6 +38,7 @@ const char kUsage[] =
     "                    (default 1000; 0: no limit)\n"
     "  --match-limit S   a match running longer than S seconds of real time is stopped (default\n"
     "                    300; 0: no limit)\n"
+    "  --help, --version this text, or the version\n"
     "A plug-in that crashes, hangs, writes outside its key record or holds up a match past its\n"
     "limit loses that match: its seats take the last places and the next match goes on.\n";
 
@@ -102,6 +105,9 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
+    } else if (arg == "--version") {
+      std::printf("kestrix-arena %s\n", KX_VERSION);
+      return 0;
     } else if (arg == "--events") {
       o.events = stdout;
     } else if (arg == "--no-collisions") {
@@ -143,7 +149,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrix-arena: give one to four seats, at least one of them --bot\n%s", kUsage);
     return 2;
   }
-  o.base_dir = (std::filesystem::path(data.empty() ? OwnFolder() : data) / "base").string();
+  o.base_dir = data.empty() ? platform::LocateGameFiles(OwnFolder(), OwnFolder(), "").content
+                           : (std::filesystem::path(data) / "base").string();
   if (!std::filesystem::is_directory(o.base_dir)) {
     std::fprintf(stderr, "kestrix-arena: no game data at %s\n", o.base_dir.c_str());
     return 1;

@@ -49,7 +49,9 @@ bool MatchWorld::Open(const std::string& settings_text, const std::filesystem::p
     for (int slot = 0; slot < TSound::kChannelSlots; ++slot) Sound->StopChannel(slot);
   }
   const platform::GameSettings settings = platform::ReadGameSettings(platform::IniFile::FromText(settings_text));
-  World = new TWorld(settings, WorldFolders{base_dir.string(), plugin_dir.string()});
+  WorldFolders folders{base_dir.string(), {}};
+  if (!plugin_dir.empty()) folders.plugins.push_back(plugin_dir.string());
+  World = new TWorld(settings, std::move(folders));
   World->Width = width;
   World->Height = height;
   World->FitTextToScreen();

@@ -62,3 +62,18 @@ platform::IconImage MainIcon() {
   static const std::array<uint32_t, kSize * kSize> pixels = Draw();
   return platform::IconImage{kSize, kSize, pixels.data()};
 }
+
+std::vector<uint32_t> MainIconPixels(int size) {
+  const platform::IconImage icon = MainIcon();
+  std::vector<uint32_t> pixels(static_cast<size_t>(size) * static_cast<size_t>(size));
+  // Each pixel takes the picture's pixel under its centre: the aircraft keeps its hard pixel edges
+  // at every size, as it has in the window's title bar.
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const int sx = (2 * x + 1) * icon.width / (2 * size);
+      const int sy = (2 * y + 1) * icon.height / (2 * size);
+      pixels[static_cast<size_t>(y) * size + x] = icon.pixels[sy * icon.width + sx];
+    }
+  }
+  return pixels;
+}

@@ -1,5 +1,7 @@
 // main.cpp: the game's entry point: the window, then the loop until the quit event.
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "game/globals.h"
 #include "assets/icon.h"
@@ -42,14 +44,40 @@ void Fail(const char* text) {
   platform::ShowMessageBox({"Error", text, platform::MessageIcon::Error});
 }
 
+const char kUsage[] =
+    "usage: kestrix [--help | --version]\n"
+    "Starts the game full screen, as its settings say. It reads kestrix.ini, base/ and bot plug-ins\n"
+    "from the folder it is started in when that folder holds base/; otherwise the installed data,\n"
+    "with the settings and your own plug-ins in $XDG_DATA_HOME/kestrix (~/.local/share/kestrix).\n"
+    "kestrix_setup edits the settings; see kestrix(6).\n";
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    const std::string arg = argv[1];
+    if (argc == 2 && (arg == "--help" || arg == "-h")) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (argc == 2 && arg == "--version") {
+      std::printf("kestrix %s\n", KX_VERSION);
+      return 0;
+    }
+    std::fprintf(stderr, "kestrix: unknown argument %s\n%s", arg.c_str(), kUsage);
+    return 2;
+  }
   // The window class of the original desktop program has no counterpart here; starting the video
   // system is what can fail in its place.
   if (!platform::Init()) {
     Fail("Failed to register the window class!");
+    return 1;
+  }
+  std::string files_error;
+  if (!PrepareGameFiles(files_error)) {
+    std::fprintf(stderr, "kestrix: %s.\n", files_error.c_str());
+    Fail((files_error + ".").c_str());
+    platform::Shutdown();
     return 1;
   }
   platform::WindowDesc desc;

@@ -11,6 +11,7 @@
 #include "game/world.h"
 #include "gl/opengl_ext.h"
 #include "platform/display.h"
+#include "platform/game_files.h"
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -39,16 +40,15 @@ void ResizeToDisplayMode() {
   std::exit(1);
 }
 
-// The game's files: the settings in the working directory, the data under base/ beside them, and
-// bot plug-ins in the working directory itself.
-constexpr const char* kContentFolder = "base";
-constexpr const char* kPlugInFolder = ".";
+// Where the settings, the data and the bot plug-ins are (see PrepareGameFiles).
+// Until then, the game folder it was started in, as it always was.
+platform::GameFiles g_files{true, "kestrix.ini", "base", {"."}, ""};
 
-std::string SettingsPath() { return platform::ResolvePath(platform::kSettingsFileName); }
+std::string SettingsPath() { return platform::ResolvePath(g_files.settings); }
 
 void FirstActivation() {
   const platform::GameSettings settings = platform::ReadGameSettings(platform::IniFile::Load(SettingsPath()));
-  World = new TWorld(settings, WorldFolders{kContentFolder, kPlugInFolder});
+  World = new TWorld(settings, WorldFolders{g_files.content, g_files.plugins});
   platform::ParseResolution(World->Resolution, World->Width, World->Height);
   World->FitTextToScreen();
   platform::PlaceTopmost(MainWindow, 0, 0, World->Width, World->Height);
@@ -123,6 +123,11 @@ void MenuClick() {
 bool MouseFlies() { return World && World->Mode == kModeGame && UseMouse; }
 
 }  // namespace
+
+bool PrepareGameFiles(std::string& error) {
+  g_files = platform::LocateGameFiles();
+  return platform::PrepareUserFolder(g_files, error);
+}
 
 void WindowProc(const platform::Event& event) {
   switch (event.kind) {

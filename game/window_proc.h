@@ -1,9 +1,17 @@
 // window_proc.h: what the game does with each event of its window.
 #pragma once
 
+#include <string>
+
 namespace platform {
 struct Event;
 }
+
+// Finds where this game's files are (a portable game folder, or the installed data with the
+// user's own folder) and, on a first run, makes the user's folder with a default settings file.
+// Call once before the window opens; false with a sentence in `error` when there is nowhere to
+// keep the settings.
+bool PrepareGameFiles(std::string& error);
 
 // Handles one event: the first activation builds the world and sets the display mode, size events
 // keep the view at the display mode's size, a click acts on the menu item under the cursor, the

@@ -191,12 +191,17 @@ int32_t TWorld::LoadBotLibraries() {
   Bots.Failure.clear();
   Bots.FailureFatal = false;
   std::vector<std::string> paths = Bots.Files;
-  if (paths.empty() && !Folders.plugins.empty()) {
-    // Always by a path with a folder in it: a bare name would send the loader through the system's
-    // library path instead of this folder.
-    for (const std::string& name : platform::ListFiles(Folders.plugins, platform::LibrarySuffix())) {
-      paths.push_back(Folders.plugins + "/" + name);
+  if (paths.empty()) {
+    std::vector<std::pair<std::string, std::string>> found;  // name, path
+    for (const std::string& folder : Folders.plugins) {
+      // Always by a path with a folder in it: a bare name would send the loader through the
+      // system's library path instead of this folder.
+      for (const std::string& name : platform::ListFiles(folder, platform::LibrarySuffix())) {
+        found.emplace_back(name, folder + "/" + name);
+      }
     }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& entry : found) paths.push_back(std::move(entry.second));
   }
   for (const std::string& path : paths) {
     std::unique_ptr<TBot> bot = OpenBotLibrary(path);

@@ -40,9 +40,10 @@ struct HudField {
 struct WorldFolders {
   // The game's data: mesh/, sound/ and textures/ with textures.ini.
   std::string content = "base";
-  // Scanned for bot plug-ins at each new match; empty: no folder is scanned, and only the files
-  // named in TBotTable::Files are opened.
-  std::string plugins;
+  // Scanned for bot plug-ins at each new match, their files taken together in name order (a name
+  // in two folders: the earlier folder's first); none: only the files named in TBotTable::Files
+  // are opened.
+  std::vector<std::string> plugins;
 };
 
 class TWorld {

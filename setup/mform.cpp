@@ -2,6 +2,7 @@
 #include "setup/mform.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include "assets/icon.h"
+#include "platform/game_files.h"
 #include "platform/library.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -47,7 +49,14 @@ QIcon ProgramIcon() {
 }  // namespace
 
 TMainForm::TMainForm(TMainFormOptions options) : options_(std::move(options)) {
-  if (options_.settingsPath.empty()) options_.settingsPath = platform::ExecutableDirectory() + "/Kestrix.ini";
+  if (options_.settingsPath.empty()) {
+    // The file the game reads, found by the game's own rule; a first run of an installed game makes
+    // it with the game's defaults, so the window shows what the game would play.
+    const platform::GameFiles files = platform::LocateGameFiles();
+    std::string error;
+    if (!platform::PrepareUserFolder(files, error)) std::fprintf(stderr, "kestrix_setup: %s.\n", error.c_str());
+    options_.settingsPath = files.settings;
+  }
   // The game finds its file whatever its case; so must this program, or OK would write a second one.
   options_.settingsPath = platform::ResolvePath(options_.settingsPath);
   if (!options_.listModes) options_.listModes = &platform::ListDisplayModes;

@@ -20,7 +20,8 @@ class TPreview;
 
 // What the window is built around; the defaults are the program's own, tests choose theirs.
 struct TMainFormOptions {
-  // The settings file; empty means "Kestrix.ini" beside the executable, found whatever its case.
+  // The settings file; empty means the game's own (platform::LocateGameFiles), found whatever its
+  // case.
   std::string settingsPath;
   // The display modes offered; null means the display's own list (through SDL).
   std::function<std::vector<platform::DisplayMode>()> listModes;

@@ -37,7 +37,7 @@ class WorldFrameTest : public ::testing::Test {
     MainWindow = platform::CreateWindow(desc);
     ASSERT_NE(MainWindow, nullptr);
     World = new TWorld(platform::ReadGameSettings(platform::IniFile::FromText(SettingsText())),
-                       WorldFolders{ContentFolder(), ""});
+                       WorldFolders{ContentFolder(), {}});
     ResizeView(320, 240, kViewFar);  // what the window's size event does in the game
   }
   void TearDown() override {

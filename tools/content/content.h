@@ -12,6 +12,10 @@ bool WriteModels(const std::string& base);    // base/mesh: aircraft, low-detail
 bool WriteTextures(const std::string& base);  // base/textures: misc, clouds, skies, bonuses, textures.ini
 bool WriteSounds(const std::string& base);    // base/sound: the effects and every engine loop
 
+// The desktop icons: the game's own icon at the usual sizes of the hicolor theme, as
+// <dir>/<N>x<N>/apps/org.kestrix.Kestrix.png.
+bool WriteIcons(const std::string& dir);
+
 // Review pictures, never read by the programs: a contact sheet of the textures and one rendering
 // per aircraft model from the preview's angle (this one needs a GL context: SDL's offscreen
 // driver is enough).

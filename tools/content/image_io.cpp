@@ -56,13 +56,18 @@ void PutChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<u
 
 }  // namespace
 
-bool WritePng(const std::string& path, const Image& image) {
+namespace {
+
+// One PNG of 8-bit samples, `channels` per pixel (3: RGB, 4: RGBA), rows `width * channels` long.
+bool WritePngRows(const std::string& path, int width, int height, int channels, const uint8_t* samples) {
+  const size_t row_bytes = static_cast<size_t>(width) * channels;
   // Each row starts with filter type 0 (none).
   std::vector<uint8_t> raw;
-  raw.reserve(static_cast<size_t>(image.height) * (image.width * 3 + 1));
-  for (int y = 0; y < image.height; ++y) {
+  raw.reserve(static_cast<size_t>(height) * (row_bytes + 1));
+  for (int y = 0; y < height; ++y) {
     raw.push_back(0);
-    raw.insert(raw.end(), image.At(0, y), image.At(0, y) + image.width * 3);
+    const uint8_t* row = samples + static_cast<size_t>(y) * row_bytes;
+    raw.insert(raw.end(), row, row + row_bytes);
   }
   uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
   std::vector<uint8_t> packed(packed_size);
@@ -71,9 +76,11 @@ bool WritePng(const std::string& path, const Image& image) {
 
   std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> header;
-  PutU32(header, static_cast<uint32_t>(image.width));
-  PutU32(header, static_cast<uint32_t>(image.height));
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit, RGB, deflate, no filter choice, no interlace
+  PutU32(header, static_cast<uint32_t>(width));
+  PutU32(header, static_cast<uint32_t>(height));
+  // 8-bit, RGB (2) or RGBA (6), deflate, no filter choice, no interlace.
+  const uint8_t colour_type = channels == 4 ? 6 : 2;
+  header.insert(header.end(), {8, colour_type, 0, 0, 0});
   PutChunk(png, "IHDR", header);
   PutChunk(png, "IDAT", packed);
   PutChunk(png, "IEND", {});
@@ -81,6 +88,23 @@ bool WritePng(const std::string& path, const Image& image) {
   if (!file) return false;
   const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
   return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const Image& image) {
+  return WritePngRows(path, image.width, image.height, 3, image.rgb.data());
+}
+
+bool WritePngArgb(const std::string& path, int width, int height, const uint32_t* argb) {
+  std::vector<uint8_t> rgba;
+  rgba.reserve(static_cast<size_t>(width) * height * 4);
+  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+    const uint32_t p = argb[i];
+    rgba.insert(rgba.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p),
+                             static_cast<uint8_t>(p >> 24)});
+  }
+  return WritePngRows(path, width, height, 4, rgba.data());
 }
 
 }  // namespace content

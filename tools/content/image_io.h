@@ -1,4 +1,5 @@
-// image_io.h: writing the generator's pictures: JPEG textures for the game, PNG sheets for review.
+// image_io.h: writing the generator's pictures: JPEG textures for the game, PNG sheets for review
+// and the desktop icons.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,9 @@ struct Image {
 // Baseline JPEG, no chroma subsampling at quality 95 and above, so small keyed details survive.
 // Deterministic: the same picture gives the same bytes. False when the file cannot be written.
 bool WriteJpeg(const std::string& path, const Image& image, int quality = 92);
-// PNG (8-bit RGB, zlib-compressed), for the review sheets only.
+// PNG (8-bit RGB, zlib-compressed), for the review sheets.
 bool WritePng(const std::string& path, const Image& image);
+// PNG with alpha from 0xAARRGGBB pixels, row by row: the desktop icons.
+bool WritePngArgb(const std::string& path, int width, int height, const uint32_t* argb);
 
 }  // namespace content

@@ -1,4 +1,5 @@
-// main.cpp: kx_content <base-dir> [--review <dir>]: writes the game's whole base/ tree.
+// main.cpp: kx_content <base-dir> [--review <dir>]: writes the game's whole base/ tree;
+// kx_content --icons <dir>: writes the desktop icons as <dir>/<N>x<N>/apps/org.kestrix.Kestrix.png.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include "tools/content/content.h"
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--icons") == 0) return content::WriteIcons(argv[2]) ? 0 : 1;
   if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--review") == 0)) {
     std::fprintf(stderr, "usage: %s <base-dir> [--review <dir>]\n", argv[0]);
     return 2;

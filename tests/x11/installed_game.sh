@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# installed_game.sh <bin-dir> <screenshot-dir>: the installed game as a new user meets it, under
+# Xvfb (run inside with_x_server.sh xvfb 640x480): started from an empty folder with an empty
+# home, the settings program and then the game both find the installed data, the first run makes
+# ~/.local/share/kestrix with a default kestrix.ini, the game reaches its menu and leaves through
+# Exit, and its settings land in that folder. Nothing is written into the installed tree.
+set -euo pipefail
+bin=$(realpath "$1"); shots=$2
+mkdir -p "$shots"
+work=$(mktemp -d); pid=
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; [ -n "$pid" ] && import -window root "$shots/installed-failure.png" 2>/dev/null; exit 1; }
+prefix=$(dirname "$bin")
+export HOME=$work/home
+unset XDG_DATA_HOME
+mkdir -p "$HOME" "$work/somewhere"
+cd "$work/somewhere"
+user=$HOME/.local/share/kestrix
+# Every file of the installed tree with its checksum, to compare at the end.
+snapshot() { (cd "$prefix" && find . -type f -o -type l | sort | xargs -d '\n' sha1sum) }
+before=$(snapshot)
+
+# The settings program, first: it makes the user's folder and its default file.
+"$bin/kestrix_setup" 2>"$work/setup-stderr" &
+pid=$!
+win=
+for _ in $(seq 100); do
+  win=$(xdotool search --name '^Configurer by Quillbyte&Tessaloom$' 2>/dev/null | head -n 1) && [ -n "$win" ] && break
+  kill -0 $pid 2>/dev/null || fail "the settings program ended by itself: $(cat "$work/setup-stderr")"
+  sleep 0.1
+done
+[ -n "$win" ] || fail "no settings window"
+import -window root "$shots/installed-setup.png"
+kill $pid; wait $pid 2>/dev/null || true; pid=
+[ -f "$user/kestrix.ini" ] || fail "the settings program made no $user/kestrix.ini"
+[ "$(stat -c %a "$user")" = 700 ] || fail "$user is not the user's alone: $(stat -c %a "$user")"
+grep -q '^FragLimit=100' "$user/kestrix.ini" || fail "the default file lacks the game's defaults: $(cat "$user/kestrix.ini")"
+echo "ok: the settings program made $user/kestrix.ini with the game's defaults"
+
+# The game, from the same folder: the menu, then Exit.
+colour_in() {
+  convert "$work/$1.png" -crop "$2" +repage -fuzz 4% -fill black +opaque "$3" -fill white -opaque "$3" \
+    -format '%[fx:mean]' info:
+}
+has_colour() { awk -v m="$(colour_in "$@")" 'BEGIN { exit !(m > 0.002) }'; }
+click_menu() {
+  local x=$(($1 * 640 / 800)) y=$(($2 * 480 / 600))
+  xdotool mousemove "$x" "$y"; sleep 0.3
+  xdotool mousedown 1; sleep 0.1; xdotool mouseup 1; sleep 0.4
+}
+"$bin/kestrix" 2>"$work/stderr" &
+pid=$!
+menu=
+for _ in $(seq 150); do
+  kill -0 $pid 2>/dev/null || fail "the game ended: $(cat "$work/stderr")"
+  import -window root "$work/menu.png"
+  if has_colour menu 200x80+270+110 'rgb(150,100,125)'; then menu=1; break; fi
+  sleep 0.2
+done
+[ -n "$menu" ] || fail "no menu: $(cat "$work/stderr")"
+cp "$work/menu.png" "$shots/installed-menu.png"
+click_menu 430 190  # players: 2 -> 3, so the exit has something to write
+click_menu 380 412  # exit
+for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "the game did not end after 'exit'"
+code=0; wait $pid || code=$?; pid=
+[ $code -eq 0 ] || fail "exit code $code: $(cat "$work/stderr")"
+tr -d '\r' <"$user/kestrix.ini" | grep -qx 'Players=3' || fail "the game's exit settings are not in $user/kestrix.ini"
+echo "ok: the installed game reached its menu from an empty home and kept its settings in $user"
+
+[ "$(ls -A "$work/somewhere")" = "" ] || fail "files were written where the game was started: $(ls -A "$work/somewhere")"
+[ "$before" = "$(snapshot)" ] || fail "the installed tree changed: $(diff <(echo "$before") <(snapshot) | head)"
+echo "ok: nothing was written into the installed tree or the starting folder"
