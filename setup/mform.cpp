@@ -49,13 +49,16 @@ QIcon ProgramIcon() {
 }  // namespace
 
 TMainForm::TMainForm(TMainFormOptions options) : options_(std::move(options)) {
-  if (options_.settingsPath.empty()) {
-    // The file the game reads, found by the game's own rule; a first run of an installed game makes
-    // it with the game's defaults, so the window shows what the game would play.
+  if (options_.settingsPath.empty() || options_.contentPath.empty()) {
+    // The files the game reads, found by the game's own rule; a first run of an installed game
+    // makes the settings file with the game's defaults, so the window shows what the game would play.
     const platform::GameFiles files = platform::LocateGameFiles();
-    std::string error;
-    if (!platform::PrepareUserFolder(files, error)) std::fprintf(stderr, "kestrix_setup: %s.\n", error.c_str());
-    options_.settingsPath = files.settings;
+    if (options_.settingsPath.empty()) {
+      std::string error;
+      if (!platform::PrepareUserFolder(files, error)) std::fprintf(stderr, "kestrix_setup: %s.\n", error.c_str());
+      options_.settingsPath = files.settings;
+    }
+    if (options_.contentPath.empty()) options_.contentPath = files.content;
   }
   // The game finds its file whatever its case; so must this program, or OK would write a second one.
   options_.settingsPath = platform::ResolvePath(options_.settingsPath);
@@ -71,7 +74,7 @@ int TMainForm::CurrentPlayer() const {
 }
 
 void TMainForm::CreatePreview() {
-  Preview = new TPreview(this);
+  Preview = new TPreview(this, options_.contentPath);
   PlacePreview();
   Preview->show();
   // Qt sets the context up as the window is shown; without one the preview cannot exist.
@@ -210,7 +213,7 @@ void TMainForm::BuildWindow() {
 }
 
 void TMainForm::FillModelList() {
-  const std::string dir = platform::ResolvePath("base/mesh/");
+  const std::string dir = platform::ResolvePath(options_.contentPath + "/mesh/");
   for (const std::string& file : platform::ListFiles(dir, ".ini")) {
     const size_t dot = file.rfind('.');
     ModelList->Add(file.substr(0, dot));

@@ -27,6 +27,8 @@ struct TMainFormOptions {
   std::function<std::vector<platform::DisplayMode>()> listModes;
   // The preview needs a GL-capable display; without it the window works the same but shows no model.
   bool withPreview = true;
+  // The game's data (the folder holding mesh/); empty means the game's own.
+  std::string contentPath;
 };
 
 class TMainForm : public ctl::TForm {

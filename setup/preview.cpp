@@ -43,7 +43,8 @@ PreviewPlacements ReadPreviewPlacements(const std::string& descriptionPath) {
   return p;
 }
 
-TPreview::TPreview(QWidget* owner) : QOpenGLWidget(owner, Qt::Window | Qt::FramelessWindowHint) {
+TPreview::TPreview(QWidget* owner, std::string content)
+    : QOpenGLWidget(owner, Qt::Window | Qt::FramelessWindowHint), content_(std::move(content)) {
   setFormat(PreviewSurfaceFormat());
   setFixedSize(kSize, kSize);
   QPainterPath rounded;
@@ -53,7 +54,7 @@ TPreview::TPreview(QWidget* owner) : QOpenGLWidget(owner, Qt::Window | Qt::Frame
 
 void TPreview::LoadModel(const std::string& name) {
   angle_ = 0.0f;
-  const std::string stem = "base/mesh/" + name;
+  const std::string stem = content_ + "/mesh/" + name;
   model_.LoadFromFile(stem + ".3ds");
   placements_ = ReadPreviewPlacements(stem + ".ini");
 }

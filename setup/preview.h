@@ -54,11 +54,12 @@ class TPreview : public QOpenGLWidget {
   static constexpr double kViewFar = 10000.0;
   static constexpr int kCornerDiameter = 30;
 
-  // A borderless top-level window owned by `owner`, its visible area a rounded rectangle.
-  explicit TPreview(QWidget* owner);
+  // A borderless top-level window owned by `owner`, its visible area a rounded rectangle, showing
+  // models of the game's data in `content` (the folder holding mesh/).
+  TPreview(QWidget* owner, std::string content);
 
-  // Reloads the model and its placements from base/mesh/<name>.3ds and .ini in the working
-  // directory and turns the model back to angle 0. A missing file leaves the model empty or
+  // Reloads the model and its placements from <content>/mesh/<name>.3ds and .ini and turns the
+  // model back to angle 0. A missing file leaves the model empty or
   // without placements; nothing is reported.
   void LoadModel(const std::string& name);
   // Beside the owner on its screen (PreviewPosition); `ownerFrame` is the owner's outer rectangle in
@@ -77,6 +78,7 @@ class TPreview : public QOpenGLWidget {
   void paintGL() override;
 
  private:
+  std::string content_;
   T3DModel model_;
   PreviewPlacements placements_;
   float angle_ = 0.0f;

@@ -132,7 +132,7 @@ class SetupPreviewTest : public QObject {
     QFETCH(int, propAtHome);
     QFETCH(int, propBelow);
     QFETCH(int, body);
-    TPreview preview(nullptr);
+    TPreview preview(nullptr, "base");
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
     QVERIFY(preview.isValid());
@@ -155,7 +155,7 @@ class SetupPreviewTest : public QObject {
   }
 
   void theAngleTurnsAndWraps() {
-    TPreview preview(nullptr);
+    TPreview preview(nullptr, "base");
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
     preview.LoadModel("Boxes");
@@ -176,7 +176,7 @@ class SetupPreviewTest : public QObject {
   }
 
   void thePreviewStandsBesideTheWindowAndFollowsIt() {
-    TMainForm form(setup::TMainFormOptions{folder_->SettingsPath(), {}, true});
+    TMainForm form(setup::TMainFormOptions{folder_->SettingsPath(), {}, true, {}});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     TPreview* preview = form.Preview;
@@ -198,7 +198,7 @@ class SetupPreviewTest : public QObject {
 
   void selectingAPlayerReloadsItsModel() {
     folder_->Write("Kestrix.ini", "[Settings]\nModel1=boxes\nModel2=Boxes\nModel3=Placed\n");
-    TMainForm form(setup::TMainFormOptions{folder_->SettingsPath(), {}, true});
+    TMainForm form(setup::TMainFormOptions{folder_->SettingsPath(), {}, true, {}});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.Preview->Model().ObjectCount(), 2);
@@ -232,7 +232,7 @@ class SetupPreviewTest : public QObject {
     QVERIFY(platform::Init());
     {
       folder_->Write("Kestrix.ini", "[Settings]\nResolution=800x600\n");
-      TMainForm form(setup::TMainFormOptions{folder_->SettingsPath(), {}, false});
+      TMainForm form(setup::TMainFormOptions{folder_->SettingsPath(), {}, false, {}});
       QStringList shown;
       for (int i = 0; i < form.ResolutionList->Count(); ++i) {
         Choose(*form.ResolutionList, i);
@@ -253,7 +253,7 @@ class SetupPreviewTest : public QObject {
     const std::string settings = folder_->SettingsPath();
     std::filesystem::current_path(gameDir);  // the built game folder with its generated models
     folder_->Write("Kestrix.ini", "[Settings]\nPlayer2=Пилот\nModel1=Osprell\n");
-    TMainForm form(setup::TMainFormOptions{settings, {}, true});
+    TMainForm form(setup::TMainFormOptions{settings, {}, true, {}});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.ModelList->Text(), "Osprell");

@@ -65,7 +65,7 @@ const std::vector<std::string> kDefaultKeyLines = {
 class Window {
  public:
   explicit Window(const GameFolder& folder)
-      : form(setup::TMainFormOptions{folder.SettingsPath(), &TestModes, false}) {
+      : form(setup::TMainFormOptions{folder.SettingsPath(), &TestModes, false, {}}) {
     form.OnClosed = [this] { ++closed; };
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

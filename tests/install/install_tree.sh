@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" || fail "install: $(tail "$work/install.log")"
 mv "$work/prefix" "$work/moved"
 tree=$work/moved
-for f in bin/kestrix bin/kestrix_setup bin/kestrix-arena share/kestrix/base/textures/textures.ini \
+for f in games/kestrix games/kestrix_setup games/kestrix-arena share/kestrix/base/textures/textures.ini \
          lib/kestrix/bots/kite.so include/kestrix/kestrix_bot.h share/pkgconfig/kestrix-bot.pc \
          share/applications/org.kestrix.Kestrix.desktop share/applications/org.kestrix.KestrixSetup.desktop \
          share/metainfo/org.kestrix.Kestrix.metainfo.xml share/icons/hicolor/256x256/apps/org.kestrix.Kestrix.png \
@@ -30,17 +30,17 @@ for page in "$tree"/share/man/man6/*.6.gz; do
   [ -z "$warnings" ] || fail "$page: $warnings"
 done
 for program in kestrix kestrix_setup kestrix-arena; do
-  "$tree/bin/$program" --version | grep -qx "$program [0-9.]*" || fail "$program --version"
-  "$tree/bin/$program" --help | grep -q "^usage: $program" || fail "$program --help"
+  "$tree/games/$program" --version | grep -qx "$program [0-9.]*" || fail "$program --version"
+  "$tree/games/$program" --help | grep -q "^usage: $program" || fail "$program --help"
 done
 echo "ok: the desktop entries, the metainfo and the manual pages validate; --help and --version answer"
 
 # The game and the settings program, as a new user.
-bash "$source/tests/x11/installed_game.sh" "$tree/bin" "$shots"
+bash "$source/tests/x11/installed_game.sh" "$tree/games" "$shots"
 
 # The installed arena with the installed sample bot, from a folder that holds nothing.
 mkdir "$work/empty"
-(cd "$work/empty" && HOME=$work/empty "$tree/bin/kestrix-arena" --bot "$tree/lib/kestrix/bots/kite.so" --idle 1 \
+(cd "$work/empty" && HOME=$work/empty "$tree/games/kestrix-arena" --bot "$tree/lib/kestrix/bots/kite.so" --idle 1 \
   --minutes 1 >"$work/arena.out") || fail "the installed arena: $(cat "$work/arena.out")"
 grep -q 'kite.so' "$work/arena.out" || fail "the arena named no kite.so: $(cat "$work/arena.out")"
 echo "ok: the installed arena plays the installed sample bot"
@@ -48,6 +48,6 @@ echo "ok: the installed arena plays the installed sample bot"
 # A bot author's build: the header through pkg-config and nothing else.
 cflags=$(PKG_CONFIG_PATH=$tree/share/pkgconfig pkg-config --cflags kestrix-bot)
 cc -std=c99 -shared -fPIC $cflags "$source/bots/kite.c" -o "$work/mybot.so" -lm || fail "building a bot with $cflags"
-(cd "$work/empty" && "$tree/bin/kestrix-arena" --bot "$work/mybot.so" --minutes 1 >"$work/arena2.out") \
+(cd "$work/empty" && "$tree/games/kestrix-arena" --bot "$work/mybot.so" --minutes 1 >"$work/arena2.out") \
   || fail "the arena with the bot built against the installed SDK: $(cat "$work/arena2.out")"
 echo "ok: a bot builds against the installed SDK with pkg-config alone ($cflags) and plays"

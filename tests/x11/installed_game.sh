@@ -16,8 +16,11 @@ unset XDG_DATA_HOME
 mkdir -p "$HOME" "$work/somewhere"
 cd "$work/somewhere"
 user=$HOME/.local/share/kestrix
-# Every file of the installed tree with its checksum, to compare at the end.
-snapshot() { (cd "$prefix" && find . -type f -o -type l | sort | xargs -d '\n' sha1sum) }
+# Every file of the game's installed places with its checksum, to compare at the end.
+snapshot() {
+  find "$bin"/kestrix* "$prefix/share/kestrix" "$prefix/lib/kestrix" "$prefix/share/doc/kestrix" \
+    \( -type f -o -type l \) -print0 | sort -z | xargs -0 sha1sum
+}
 before=$(snapshot)
 
 # The settings program, first: it makes the user's folder and its default file.
