@@ -188,8 +188,13 @@ void TMainForm::BuildWindow() {
 
   // 7. The preview turns from here on.
   if (Preview) {
-    PreviewTimer = std::make_unique<ctl::TTimer>(this, 10);
-    PreviewTimer->OnTick = [this] { Preview->update(); };
+    PreviewTimer = std::make_unique<ctl::TTimer>(this, TPreview::kFrameMs);
+    // Nothing is drawn, and the model stands still, while no one can see it.
+    PreviewTimer->OnTick = [this] {
+      if (!Preview->isVisible() || isMinimized()) return;
+      Preview->Turn(TPreview::kDegreesPerSecond * TPreview::kFrameMs / 1000.0f);
+      Preview->update();
+    };
     PreviewTimer->SetEnabled(true);
   }
 

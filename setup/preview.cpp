@@ -128,8 +128,10 @@ void TPreview::paintGL() {
       glPopMatrix();
     }
   }
+}
 
-  angle_ += 0.2f;
+void TPreview::Turn(float degrees) {
+  angle_ += degrees;
   if (angle_ > 360.0f) angle_ -= 360.0f;
 }
 

@@ -53,6 +53,9 @@ class TPreview : public QOpenGLWidget {
   // How far the preview's view reaches: farther than a match's, so no model is ever cut.
   static constexpr double kViewFar = 10000.0;
   static constexpr int kCornerDiameter = 30;
+  // How fast the model turns, and how often the turning is drawn: a steady 50 frames a second.
+  static constexpr float kDegreesPerSecond = 20.0f;
+  static constexpr int kFrameMs = 20;
 
   // A borderless top-level window owned by `owner`, its visible area a rounded rectangle, showing
   // models of the game's data in `content` (the folder holding mesh/).
@@ -66,6 +69,8 @@ class TPreview : public QOpenGLWidget {
   // screen coordinates.
   void PlaceBeside(const QRect& ownerFrame);
 
+  // Turns the model on by `degrees` (never past 360); the next paint shows it.
+  void Turn(float degrees);
   float Angle() const { return angle_; }
   const T3DModel& Model() const { return model_; }
   const PreviewPlacements& Placements() const { return placements_; }

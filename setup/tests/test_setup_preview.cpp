@@ -139,7 +139,7 @@ class SetupPreviewTest : public QObject {
     preview.LoadModel(model.toStdString());
     QCOMPARE(preview.Angle(), 0.0f);
     const QImage frame = preview.grabFramebuffer();  // one frame at angle 0
-    QCOMPARE(preview.Angle(), 0.2f);
+    QCOMPARE(preview.Angle(), 0.0f);  // drawing does not turn it
     QCOMPARE(frame.size(), QSize(200, 200));
     const struct {
       QPoint at;
@@ -160,17 +160,19 @@ class SetupPreviewTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
     preview.LoadModel("Boxes");
     const QImage first = preview.grabFramebuffer();
-    for (int i = 1; i < 100; ++i) preview.grabFramebuffer();
-    // Twenty degrees later the body has turned about the vertical axis (5 x 20 = 100 degrees).
+    // One second of frames at the preview's rate: twenty degrees, so the body has turned about
+    // the vertical axis by 5 x 20 = 100 degrees.
+    const float step = TPreview::kDegreesPerSecond * TPreview::kFrameMs / 1000.0f;
+    for (int i = 0; i < 1000 / TPreview::kFrameMs; ++i) preview.Turn(step);
     QVERIFY(std::abs(preview.Angle() - 20.0f) < 1e-3f);
     QVERIFY(preview.grabFramebuffer() != first);
-    // 0.2 at a time the angle never goes past 360.
+    // A step at a time the angle never goes past 360.
     float angle = preview.Angle();
     for (int i = 0; i < 1800; ++i) {
-      angle += 0.2f;
+      angle += step;
       if (angle > 360.0f) angle -= 360.0f;
     }
-    for (int i = 0; i < 1800; ++i) preview.grabFramebuffer();
+    for (int i = 0; i < 1800; ++i) preview.Turn(step);
     QCOMPARE(preview.Angle(), angle);
     QVERIFY(preview.Angle() <= 360.0f);
   }
