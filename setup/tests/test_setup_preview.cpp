@@ -198,6 +198,21 @@ class SetupPreviewTest : public QObject {
     form.close();
   }
 
+  void aHiddenPreviewNeitherTurnsNorDraws() {
+    TMainForm form(setup::TMainFormOptions{folder_->SettingsPath(), {}, true, {}});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY(form.Preview->Angle() > 0.5f);  // turning while shown
+    form.Preview->hide();
+    QTest::qWait(50);
+    const float hidden_at = form.Preview->Angle();
+    QTest::qWait(200);  // ten ticks of the timer
+    QCOMPARE(form.Preview->Angle(), hidden_at);
+    form.Preview->show();
+    QTRY_VERIFY(form.Preview->Angle() > hidden_at);
+    form.close();
+  }
+
   void selectingAPlayerReloadsItsModel() {
     folder_->Write("Kestrix.ini", "[Settings]\nModel1=boxes\nModel2=Boxes\nModel3=Placed\n");
     TMainForm form(setup::TMainFormOptions{folder_->SettingsPath(), {}, true, {}});
