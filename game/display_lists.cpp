@@ -3,7 +3,6 @@
 
 #include <GL/glu.h>
 
-#include "assets/unit3ds.h"
 
 TDisplayLists::TDisplayLists() {
   quadric_ = gluNewQuadric();
@@ -35,28 +34,4 @@ void TDisplayLists::DrawSphere(double radius, int slices, int stacks, bool textu
     spheres_.push_back({radius, slices, stacks, textured, list});
   }
   gluQuadricTexture(quadric_, GL_FALSE);
-}
-
-void TDisplayLists::DrawObject(const T3DObject& object) {
-  object.Material.Apply();
-  glPushName(static_cast<GLuint>(object.Number));
-  const TColor4& c = object.Material.Diffuse.Color;
-  glColor4f(c.r, c.g, c.b, c.a);
-  GLuint list = 0;
-  if (const auto cached = objects_.find(&object); cached != objects_.end()) {
-    glCallList(cached->second);
-  } else if ((list = glGenLists(1)) != 0) {
-    glNewList(list, GL_COMPILE_AND_EXECUTE);
-    object.DrawGeometry();
-    glEndList();
-    objects_.emplace(&object, list);
-  } else {
-    object.DrawGeometry();
-  }
-  glPopName();
-}
-
-void TDisplayLists::ForgetObjects() {
-  for (const auto& entry : objects_) glDeleteLists(entry.second, 1);
-  objects_.clear();
 }

@@ -3,8 +3,9 @@
 
 #include <GL/gl.h>
 
-#include <unordered_map>
 #include <vector>
+
+#include "assets/object_lists.h"
 
 class T3DObject;
 struct GLUquadric;
@@ -25,8 +26,8 @@ class TDisplayLists {
   void DrawSphere(double radius, int slices, int stacks, bool textured);
   // Draws one model object as T3DObject::Draw does, its faces kept in a display list made at the
   // first draw.
-  void DrawObject(const T3DObject& object);
-  void ForgetObjects();
+  void DrawObject(const T3DObject& object) { objects_.Draw(object); }
+  void ForgetObjects() { objects_.Forget(); }
 
   // The quadric the spheres are made with, for the few shapes drawn directly.
   GLUquadric* Quadric() const { return quadric_; }
@@ -40,5 +41,5 @@ class TDisplayLists {
   };
   GLUquadric* quadric_ = nullptr;
   std::vector<SphereList> spheres_;
-  std::unordered_map<const T3DObject*, GLuint> objects_;
+  TObjectLists objects_;
 };

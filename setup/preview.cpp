@@ -52,8 +52,22 @@ TPreview::TPreview(QWidget* owner, std::string content)
   setMask(QRegion(rounded.toFillPolygon().toPolygon()));
 }
 
+TPreview::~TPreview() {
+  // The lists belong to this widget's context, which goes with it.
+  if (!isValid()) return;
+  makeCurrent();
+  lists_.Forget();
+  doneCurrent();
+}
+
 void TPreview::LoadModel(const std::string& name) {
   angle_ = 0.0f;
+  // The old model's objects, and so the lists made of them, go.
+  if (isValid()) {
+    makeCurrent();
+    lists_.Forget();
+    doneCurrent();
+  }
   const std::string stem = content_ + "/mesh/" + name;
   model_.LoadFromFile(stem + ".3ds");
   placements_ = ReadPreviewPlacements(stem + ".ini");
@@ -118,13 +132,13 @@ void TPreview::paintGL() {
 
   // With placements the first object (the propeller) is drawn only where they put it.
   const bool placed = placements_.count > 0;
-  for (int i = placed ? 1 : 0; i < model_.ObjectCount(); ++i) model_.Objects[i]->Draw();
+  for (int i = placed ? 1 : 0; i < model_.ObjectCount(); ++i) lists_.Draw(*model_.Objects[i]);
   if (placed && model_.ObjectCount() > 0) {
     for (int i = 0; i < placements_.count; ++i) {
       const PreviewPlacement& p = placements_.table[i];
       glPushMatrix();
       EnterPlacement(p.data());
-      model_.Objects[0]->Draw();
+      lists_.Draw(*model_.Objects[0]);
       glPopMatrix();
     }
   }

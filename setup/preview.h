@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSurfaceFormat>
 
+#include "assets/object_lists.h"
 #include "assets/unit3ds.h"
 
 namespace setup {
@@ -60,6 +61,7 @@ class TPreview : public QOpenGLWidget {
   // A borderless top-level window owned by `owner`, its visible area a rounded rectangle, showing
   // models of the game's data in `content` (the folder holding mesh/).
   TPreview(QWidget* owner, std::string content);
+  ~TPreview() override;
 
   // Reloads the model and its placements from <content>/mesh/<name>.3ds and .ini and turns the
   // model back to angle 0. A missing file leaves the model empty or
@@ -85,6 +87,7 @@ class TPreview : public QOpenGLWidget {
  private:
   std::string content_;
   T3DModel model_;
+  TObjectLists lists_;
   PreviewPlacements placements_;
   float angle_ = 0.0f;
 };
