@@ -4,6 +4,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -92,6 +95,23 @@ std::vector<GLubyte> BottomUpRows(const FT_Bitmap& bitmap) {
   return rows;
 }
 
+// The glyphs of one list base as one alpha texture, so that a text is drawn as one batch of
+// textured quads instead of one glBitmap a character: the same pixels, far less work in the driver.
+struct GlyphAtlas {
+  struct Glyph {
+    int x = 0, y = 0, width = 0, height = 0;  // in the texture
+    GLfloat x_orig = 0, y_orig = 0, advance = 0;
+  };
+  GLuint texture = 0;
+  int width = 0, height = 0;
+  std::array<Glyph, 256> glyphs{};
+};
+
+std::map<uint32_t, GlyphAtlas>& Atlases() {
+  static std::map<uint32_t, GlyphAtlas> atlases;
+  return atlases;
+}
+
 }  // namespace
 
 GlyphFont* CreateGlyphFont(const char* face, int pixel_height, bool bold) {
@@ -126,6 +146,11 @@ void BuildGlyphLists(const GlyphFont* font, uint32_t base) {
   GLint alignment = 4;
   glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  GlyphAtlas& atlas = Atlases()[base];
+  if (atlas.texture != 0) glDeleteTextures(1, &atlas.texture);
+  atlas = GlyphAtlas{};
+  // The glyphs side by side in one row, one texel apart, each bottom row first as GL keeps them.
+  std::vector<std::vector<GLubyte>> masks(256);
   for (unsigned code = 0; code < 256; ++code) {
     glNewList(base + code, GL_COMPILE);
     const char32_t ch = CodePointOf(static_cast<unsigned char>(code));
@@ -140,14 +165,138 @@ void BuildGlyphLists(const GlyphFont* font, uint32_t base) {
       const auto advance = static_cast<GLfloat>(slot->advance.x) / 64.0f;
       glBitmap(static_cast<GLsizei>(bitmap.width), static_cast<GLsizei>(bitmap.rows), x_orig, y_orig,
                advance, 0.0f, rows.empty() ? nullptr : rows.data());
+      GlyphAtlas::Glyph& glyph = atlas.glyphs[code];
+      glyph = {atlas.width, 0, static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows), x_orig, y_orig, advance};
+      const unsigned row_bytes = (bitmap.width + 7) / 8;
+      std::vector<GLubyte>& mask = masks[code];
+      mask.resize(static_cast<size_t>(bitmap.width) * bitmap.rows);
+      for (unsigned r = 0; r < bitmap.rows; ++r) {
+        for (unsigned c = 0; c < bitmap.width; ++c) {
+          const bool set = (rows[static_cast<size_t>(r) * row_bytes + c / 8] >> (7 - c % 8)) & 1;
+          mask[static_cast<size_t>(r) * bitmap.width + c] = set ? 255 : 0;
+        }
+      }
+      atlas.width += static_cast<int>(bitmap.width) + 1;
+      atlas.height = std::max(atlas.height, static_cast<int>(bitmap.rows));
     }
     glEndList();
+  }
+  if (atlas.width > 0 && atlas.height > 0) {
+    std::vector<GLubyte> texels(static_cast<size_t>(atlas.width) * atlas.height, 0);
+    for (unsigned code = 0; code < 256; ++code) {
+      const GlyphAtlas::Glyph& g = atlas.glyphs[code];
+      for (int r = 0; r < g.height; ++r) {
+        std::memcpy(&texels[static_cast<size_t>(r) * atlas.width + g.x], &masks[code][static_cast<size_t>(r) * g.width],
+                    static_cast<size_t>(g.width));
+      }
+    }
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGenTextures(1, &atlas.texture);
+    glBindTexture(GL_TEXTURE_2D, atlas.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, atlas.width, atlas.height, 0, GL_ALPHA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
   glListBase(base);
 }
 
+namespace {
+
+// What glBitmap would draw for `text` at the current raster position, drawn as alpha-tested quads
+// of the glyph texture in window coordinates: each glyph at the floor of the raster position less
+// its origin, in the raster colour, at the raster depth, the raster position advanced glyph by
+// glyph exactly as glBitmap advances it. False when there is no texture for this base.
+bool PrintFromAtlas(uint32_t base, std::string_view text) {
+  const auto found = Atlases().find(base);
+  if (found == Atlases().end() || found->second.texture == 0) return false;
+  const GlyphAtlas& atlas = found->second;
+  GLint valid = 0;
+  glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+  if (!valid) return true;  // glBitmap draws nothing and moves nothing then
+  GLfloat raster[4], colour[4], texcoord[4], depth_range[2];
+  GLint viewport[4], bound = 0;
+  glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
+  glGetFloatv(GL_CURRENT_RASTER_COLOR, colour);
+  glGetFloatv(GL_CURRENT_TEXTURE_COORDS, texcoord);
+  glGetFloatv(GL_DEPTH_RANGE, depth_range);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1], viewport[1] + viewport[3], -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, atlas.texture);
+  // The colour is the raster colour whatever the vertices say; the texture gives only coverage.
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_CONSTANT);
+  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_CONSTANT);
+  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+  glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour);
+  glAlphaFunc(GL_GREATER, 0.5f);
+  glEnable(GL_ALPHA_TEST);
+
+  // The window depth the raster position holds, as an object z under this projection.
+  const GLfloat z = -((2.0f * raster[2] - (depth_range[1] + depth_range[0])) / (depth_range[1] - depth_range[0]));
+  const GLfloat s = 1.0f / static_cast<GLfloat>(atlas.width), t = 1.0f / static_cast<GLfloat>(atlas.height);
+  GLfloat x = raster[0];
+  glBegin(GL_QUADS);
+  for (const char ch : text) {
+    const GlyphAtlas::Glyph& g = atlas.glyphs[static_cast<unsigned char>(ch)];
+    if (g.width > 0 && g.height > 0) {
+      const auto left = static_cast<GLfloat>(std::floor(x - g.x_orig));
+      const auto bottom = static_cast<GLfloat>(std::floor(raster[1] - g.y_orig));
+      const auto right = left + static_cast<GLfloat>(g.width), top = bottom + static_cast<GLfloat>(g.height);
+      const GLfloat s0 = static_cast<GLfloat>(g.x) * s, s1 = static_cast<GLfloat>(g.x + g.width) * s;
+      const GLfloat t1 = static_cast<GLfloat>(g.height) * t;
+      glTexCoord2f(s0, 0.0f);
+      glVertex3f(left, bottom, z);
+      glTexCoord2f(s1, 0.0f);
+      glVertex3f(right, bottom, z);
+      glTexCoord2f(s1, t1);
+      glVertex3f(right, top, z);
+      glTexCoord2f(s0, t1);
+      glVertex3f(left, top, z);
+    }
+    x += g.advance;
+  }
+  glEnd();
+
+  glDisable(GL_ALPHA_TEST);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  glTexCoord4fv(texcoord);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  // The raster position moves on as the glyphs' own lists would move it, one advance at a time.
+  for (const char ch : text) glBitmap(0, 0, 0.0f, 0.0f, atlas.glyphs[static_cast<unsigned char>(ch)].advance, 0.0f, nullptr);
+  return true;
+}
+
+}  // namespace
+
 void PrintGlyphs(uint32_t base, std::string_view text, bool keep_texturing) {
+  if (!keep_texturing && PrintFromAtlas(base, text)) {
+    glListBase(base);
+    glEnable(GL_TEXTURE_2D);
+    return;
+  }
   if (!keep_texturing) glDisable(GL_TEXTURE_2D);
   glListBase(base);
   if (!text.empty()) glCallLists(static_cast<GLsizei>(text.size()), GL_UNSIGNED_BYTE, text.data());

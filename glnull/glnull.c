@@ -29,6 +29,11 @@ void GLAPIENTRY glGetIntegerv(GLenum pname, GLint *params) {
   *params = pname == GL_UNPACK_ALIGNMENT ? unpack_alignment : 0;
 }
 
+void GLAPIENTRY glGetFloatv(GLenum pname, GLfloat *params) {
+  (void)pname;
+  if (params) *params = 0.0f;
+}
+
 void GLAPIENTRY glMatrixMode(GLenum mode) { (void)mode; }
 void GLAPIENTRY glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble near_val,
                         GLdouble far_val) {
@@ -93,6 +98,12 @@ void GLAPIENTRY glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat y
 }
 void GLAPIENTRY glTexGeni(GLenum coord, GLenum pname, GLint param) { (void)coord; (void)pname; (void)param; }
 void GLAPIENTRY glTexEnvi(GLenum target, GLenum pname, GLint param) { (void)target; (void)pname; (void)param; }
+void GLAPIENTRY glTexEnvfv(GLenum target, GLenum pname, const GLfloat *params) {
+  (void)target; (void)pname; (void)params;
+}
+void GLAPIENTRY glAlphaFunc(GLenum func, GLclampf ref) { (void)func; (void)ref; }
+void GLAPIENTRY glTexCoord4fv(const GLfloat *v) { (void)v; }
+void GLAPIENTRY glDeleteTextures(GLsizei n, const GLuint *textures) { (void)n; (void)textures; }
 void GLAPIENTRY glTexParameteri(GLenum target, GLenum pname, GLint param) {
   (void)target; (void)pname; (void)param;
 }
