@@ -66,7 +66,6 @@ bool OpenWorld(benchmark::State& state, MatchWorld& world) {
 void BM_ClearAndPresent(benchmark::State& state) {
   MatchWorld world;
   if (!OpenWorld(state, world)) return;
-  g_reference_fps = 0.0;
   g_reference_fps = Measure(state, [] {
     ClearFrame();
     PresentFrame(MainWindow);

@@ -2,7 +2,6 @@
 #include "platform/game_files.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>

@@ -5,6 +5,7 @@
 # ~/.local/share/kestrix with a default kestrix.ini, the game reaches its menu and leaves through
 # Exit, and its settings land in that folder. Nothing is written into the installed tree.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 bin=$(realpath "$1"); shots=$2
 mkdir -p "$shots"
 work=$(mktemp -d); pid=
@@ -24,15 +25,11 @@ snapshot() {
 before=$(snapshot)
 
 # The settings program, first: it makes the user's folder and its default file.
-"$bin/kestrix_setup" 2>"$work/setup-stderr" &
-pid=$!
-win=
-for _ in $(seq 100); do
-  win=$(xdotool search --name '^Configurer by Quillbyte&Tessaloom$' 2>/dev/null | head -n 1) && [ -n "$win" ] && break
-  kill -0 $pid 2>/dev/null || fail "the settings program ended by itself: $(cat "$work/setup-stderr")"
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no settings window"
+source "$here/../../setup/tests/x11/start_setup.sh"
+start_setup "$bin/kestrix_setup"
+# The picture only once the window is shown and drawn.
+for _ in $(seq 50); do xwininfo -id "$win" 2>/dev/null | grep -q IsViewable && break; sleep 0.1; done
+sleep 1
 import -window root "$shots/installed-setup.png"
 kill $pid; wait $pid 2>/dev/null || true; pid=
 [ -f "$user/kestrix.ini" ] || fail "the settings program made no $user/kestrix.ini"
@@ -41,22 +38,13 @@ grep -q '^FragLimit=100' "$user/kestrix.ini" || fail "the default file lacks the
 echo "ok: the settings program made $user/kestrix.ini with the game's defaults"
 
 # The game, from the same folder: the menu, then Exit.
-colour_in() {
-  convert "$work/$1.png" -crop "$2" +repage -fuzz 4% -fill black +opaque "$3" -fill white -opaque "$3" \
-    -format '%[fx:mean]' info:
-}
-has_colour() { awk -v m="$(colour_in "$@")" 'BEGIN { exit !(m > 0.002) }'; }
-click_menu() {
-  local x=$(($1 * 640 / 800)) y=$(($2 * 480 / 600))
-  xdotool mousemove "$x" "$y"; sleep 0.3
-  xdotool mousedown 1; sleep 0.1; xdotool mouseup 1; sleep 0.4
-}
+source "$here/game_screen.sh"
 "$bin/kestrix" 2>"$work/stderr" &
 pid=$!
 menu=
 for _ in $(seq 150); do
   kill -0 $pid 2>/dev/null || fail "the game ended: $(cat "$work/stderr")"
-  import -window root "$work/menu.png"
+  shot menu
   if has_colour menu 200x80+270+110 'rgb(150,100,125)'; then menu=1; break; fi
   sleep 0.2
 done

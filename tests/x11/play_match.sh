@@ -5,6 +5,7 @@
 # shows the places, and the about screen; then a hand-edited settings file with numbers the game
 # cannot play. Run inside with_x_server.sh xvfb 640x480.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 game=$(realpath "$1"); shots=$2
 mkdir -p "$shots"
 work=$(mktemp -d); trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -14,21 +15,9 @@ xset r off 2>/dev/null || true
 ln -s "$(dirname "$game")/base" "$work/base"
 cd "$work"
 
-shot() { import -window root "$work/$1.png"; }
+source "$here/game_screen.sh"
 keep() { cp "$work/$1.png" "$shots/play-$1.png"; }
-# Fraction of the pixels in a region (WxH+X+Y) with exactly this colour, give or take a little.
-colour_in() {
-  convert "$work/$1.png" -crop "$2" +repage -fuzz 4% -fill black +opaque "$3" -fill white -opaque "$3" \
-    -format '%[fx:mean]' info:
-}
-has_colour() { awk -v m="$(colour_in "$@")" 'BEGIN { exit !(m > 0.002) }'; }
 same_region() { [ "$(compare -metric AE -crop "$3" "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" = "0" ]; }
-# The menu frame is 800 x 600 whatever the display mode; the screen here is 640 x 480.
-click_menu() {
-  local x=$(($1 * 640 / 800)) y=$(($2 * 480 / 600))
-  xdotool mousemove "$x" "$y"; sleep 0.3
-  xdotool mousedown 1; sleep 0.1; xdotool mouseup 1; sleep 0.4
-}
 # Keys are held across several frames, as a person holds them.
 hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 0.2; }
 start_game() {

@@ -1,8 +1,9 @@
-# start_setup.sh, sourced by the X11 scripts of the settings program: start_setup runs
-# ./kestrix_setup in the background (standard error to $work/stderr) and waits for its window,
-# leaving the process in $pid and the window in $win. The script defines fail.
+# start_setup.sh, sourced by the X11 scripts of the settings program: start_setup [program] runs
+# the program (./kestrix_setup when none is named) in the background, standard error to
+# $work/stderr, and waits for its window, leaving the process in $pid and the window in $win. The
+# script defines fail.
 start_setup() {
-  ./kestrix_setup 2>"$work/stderr" &
+  "${1:-./kestrix_setup}" 2>"$work/stderr" &
   pid=$!
   win=
   for _ in $(seq 100); do

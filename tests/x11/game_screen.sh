@@ -1,0 +1,16 @@
+# game_screen.sh, sourced by the X11 scripts that play the game: looking at the 640x480 screen and
+# clicking the menu as a person would. Pictures are kept as $work/<name>.png.
+
+shot() { import -window root "$work/$1.png"; }
+# Fraction of the pixels in a region (WxH+X+Y) with exactly this colour, give or take a little.
+colour_in() {
+  convert "$work/$1.png" -crop "$2" +repage -fuzz 4% -fill black +opaque "$3" -fill white -opaque "$3" \
+    -format '%[fx:mean]' info:
+}
+has_colour() { awk -v m="$(colour_in "$@")" 'BEGIN { exit !(m > 0.002) }'; }
+# The menu frame is 800 x 600 whatever the display mode; the screen here is 640 x 480.
+click_menu() {
+  local x=$(($1 * 640 / 800)) y=$(($2 * 480 / 600))
+  xdotool mousemove "$x" "$y"; sleep 0.3
+  xdotool mousedown 1; sleep 0.1; xdotool mouseup 1; sleep 0.4
+}
