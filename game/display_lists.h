@@ -20,9 +20,10 @@ class TDisplayLists {
   TDisplayLists(const TDisplayLists&) = delete;
   TDisplayLists& operator=(const TDisplayLists&) = delete;
 
-  // Draws a GLU sphere. The geometry of each size is computed once and kept in a display list, so
-  // a sphere drawn every frame costs no trigonometry; the vertices, normals and texture
-  // coordinates are exactly those GLU computes.
+  // Draws the sphere gluSphere would (outside facing, smooth normals), with the same vertices,
+  // normals, texture coordinates and triangles, and leaving the same current normal and texture
+  // coordinate behind. Each size is computed once and kept as indexed triangles in a display list:
+  // every vertex is transformed and lit once rather than once for each strip that uses it.
   void DrawSphere(double radius, int slices, int stacks, bool textured);
   // Draws one model object as T3DObject::Draw does, its faces kept in a display list made at the
   // first draw.
@@ -37,8 +38,12 @@ class TDisplayLists {
     double radius;
     int slices, stacks;
     bool textured;
-    GLuint list;
+    GLuint list;  // 0 when no list could be made: then drawn from the arrays each time
+    std::vector<GLfloat> vertices, normals, texcoords;
+    std::vector<GLuint> indices;
   };
+  static SphereList MakeSphere(double radius, int slices, int stacks, bool textured);
+  static void SubmitSphere(const SphereList& sphere);
   GLUquadric* quadric_ = nullptr;
   std::vector<SphereList> spheres_;
   TObjectLists objects_;

@@ -83,6 +83,20 @@ void GLAPIENTRY glColor4ub(GLubyte red, GLubyte green, GLubyte blue, GLubyte alp
   (void)red; (void)green; (void)blue; (void)alpha;
 }
 void GLAPIENTRY glTexCoord2f(GLfloat s, GLfloat t) { (void)s; (void)t; }
+void GLAPIENTRY glNormal3fv(const GLfloat *v) { (void)v; }
+void GLAPIENTRY glTexCoord2fv(const GLfloat *v) { (void)v; }
+void GLAPIENTRY glEnableClientState(GLenum array) { (void)array; }
+void GLAPIENTRY glDisableClientState(GLenum array) { (void)array; }
+void GLAPIENTRY glVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid *ptr) {
+  (void)size; (void)type; (void)stride; (void)ptr;
+}
+void GLAPIENTRY glNormalPointer(GLenum type, GLsizei stride, const GLvoid *ptr) { (void)type; (void)stride; (void)ptr; }
+void GLAPIENTRY glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid *ptr) {
+  (void)size; (void)type; (void)stride; (void)ptr;
+}
+void GLAPIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid *indices) {
+  (void)mode; (void)count; (void)type; (void)indices;
+}
 void GLAPIENTRY glRasterPos2i(GLint x, GLint y) { (void)x; (void)y; }
 void GLAPIENTRY glShadeModel(GLenum mode) { (void)mode; }
 void GLAPIENTRY glMaterialf(GLenum face, GLenum pname, GLfloat param) { (void)face; (void)pname; (void)param; }
