@@ -158,6 +158,11 @@ void TMatch::PlaceBonus() {
   ++ItemCount;
 }
 
+// A bonus ball is about 30 pixels across at 640x480. Twenty segments keep its outline within a
+// fifth of a pixel of the true circle there (still under half a pixel at 1080 lines), at a quarter
+// of the triangles forty made; only the picture's stripes shift by a pixel here and there.
+constexpr int kBonusSegments = 20;
+
 void TMatch::DrawItems(int32_t background_count) {
   // From the end, so that removing one leaves the indices still to visit valid.
   for (int32_t i = ItemCount - 1; i >= 0; --i) {
@@ -168,7 +173,7 @@ void TMatch::DrawItems(int32_t background_count) {
     glTranslatef(item.X, item.Y, field::kPlaneDepth);
     glRotatef(90.0f, -1.0f, 0.0f, 0.0f);
     glRotatef(item.Spin, 0.0f, 0.0f, -1.0f);
-    Media.Lists->DrawSphere(0.2, 40, 40, true);
+    Media.Lists->DrawSphere(0.2, kBonusSegments, kBonusSegments, true);
     item.Spin += static_cast<float>(Ticks);
     if (item.Spin >= 360.0f) item.Spin -= 360.0f;
     if (!MatchStopped) item.Lifetime -= Ticks;

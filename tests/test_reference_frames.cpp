@@ -33,15 +33,22 @@ struct Case {
   const char* name;
   bool busy;
   int graphics;
-  // How far the picture may be from the stored one: pixels that differ, and the largest difference
-  // of a colour channel among them.
+  // How far the picture may be from the stored one: pixels that differ at all, and pixels where a
+  // colour channel differs by more than kStrongDelta.
   int differing_pixels;
-  int channel_delta;
+  int strong_pixels;
 };
 
+constexpr int kStrongDelta = 32;
+
+// The stored frames show bonus balls of 40 segments; they now have 20 (match.cpp). That shifts
+// their shading by a few levels and the edges of their pictures' stripes by up to a pixel, on the
+// balls only: five in the ordinary scenes, ten in the busy ones, all lying on the ground in the
+// rows from kBallRows down. Every pixel above those rows must stay identical.
+constexpr int kBallRows = 440;
 const Case kCases[] = {
-    {"ordinary_g0", false, 0, 0, 0}, {"ordinary_g1", false, 1, 0, 0}, {"ordinary_g2", false, 2, 0, 0},
-    {"busy_g0", true, 0, 0, 0},      {"busy_g1", true, 1, 0, 0},      {"busy_g2", true, 2, 0, 0},
+    {"ordinary_g0", false, 0, 3029, 75}, {"ordinary_g1", false, 1, 3029, 75}, {"ordinary_g2", false, 2, 3029, 75},
+    {"busy_g0", true, 0, 5964, 166},     {"busy_g1", true, 1, 5964, 166},     {"busy_g2", true, 2, 5964, 166},
 };
 
 std::string Golden(const std::string& file) { return std::string(KX_GOLDEN_FRAMES) + "/" + file; }
@@ -125,15 +132,18 @@ TEST(ReferenceFrames, EveryBenchmarkSceneDrawsAsStored) {
     }
     std::vector<unsigned char> stored;
     ASSERT_TRUE(ReadFrame(path, stored)) << "cannot read " << path;
-    int differing = 0, largest = 0;
+    int differing = 0, strong = 0, largest = 0, above_balls = 0;
     for (size_t i = 0; i < drawn.size(); i += 3) {
       int delta = 0;
       for (size_t k = 0; k < 3; ++k) delta = std::max(delta, std::abs(drawn[i + k] - stored[i + k]));
       if (delta > 0) ++differing;
+      if (delta > 0 && i / 3 < static_cast<size_t>(kBallRows) * kWidth) ++above_balls;
+      if (delta > kStrongDelta) ++strong;
       largest = std::max(largest, delta);
     }
-    EXPECT_LE(differing, c.differing_pixels) << "largest channel difference " << largest;
-    EXPECT_LE(largest, c.channel_delta) << differing << " pixels differ";
+    EXPECT_LE(differing, c.differing_pixels) << strong << " by more than " << kStrongDelta << ", largest channel difference " << largest;
+    EXPECT_EQ(above_balls, 0) << "pixels changed above the bonus balls";
+    EXPECT_LE(strong, c.strong_pixels) << differing << " pixels differ, largest channel difference " << largest;
   }
 }
 
