@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QOpenGLContext>
 #include <QPixmap>
 #include <QScreen>
 #include <QString>
@@ -74,19 +75,19 @@ int TMainForm::CurrentPlayer() const {
 }
 
 void TMainForm::CreatePreview() {
-  Preview = new TPreview(this, options_.contentPath);
-  PlacePreview();
-  Preview->show();
-  // Qt sets the context up as the window is shown; without one the preview cannot exist.
-  if (!Preview->isValid()) {
-    // Gone before the box opens: Qt would otherwise keep trying to compose the dead widget.
-    delete Preview;
-    Preview = nullptr;
+  // The preview cannot exist without a context of its format; the window makes its own at its
+  // first frame, so ask for one first.
+  QOpenGLContext probe;
+  probe.setFormat(PreviewSurfaceFormat());
+  if (!probe.create()) {
     platform::ShowMessageBox({"Error", "Unable to create an OpenGL rendering context", platform::MessageIcon::Error});
     std::exit(0);
   }
+  Preview = std::make_unique<TPreview>(this, options_.contentPath);
+  PlacePreview();
+  Preview->show();
   Preview->raise();
-  Preview->activateWindow();
+  Preview->requestActivate();
 }
 
 void TMainForm::BuildWindow() {

@@ -70,7 +70,7 @@ class TMainForm : public ctl::TForm {
   std::unique_ptr<ctl::TTrackBar> VolumeBar;
   std::unique_ptr<ctl::TRadioButton> GraphLow, GraphMedium, GraphFull;
 
-  TPreview* Preview = nullptr;  // owned by Qt as the window's child window; null without preview
+  std::unique_ptr<TPreview> Preview;  // null without preview
   std::unique_ptr<ctl::TTimer> PreviewTimer;
   std::unique_ptr<TSettingsFile> Settings;
 

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
+#include <QWidget>
 
 #include "gl/opengl_ext.h"
 #include "platform/ini_file.h"
@@ -44,9 +45,17 @@ PreviewPlacements ReadPreviewPlacements(const std::string& descriptionPath) {
 }
 
 TPreview::TPreview(QWidget* owner, std::string content)
-    : QOpenGLWidget(owner, Qt::Window | Qt::FramelessWindowHint), content_(std::move(content)) {
+    : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate), owner_(owner), content_(std::move(content)) {
+  setFlags(Qt::Window | Qt::FramelessWindowHint);
+  // Kept above its owner by the window manager, as a dialog is.
+  if (owner_ != nullptr) {
+    owner_->winId();
+    setTransientParent(owner_->windowHandle());
+  }
   setFormat(PreviewSurfaceFormat());
-  setFixedSize(kSize, kSize);
+  setMinimumSize(QSize(kSize, kSize));
+  setMaximumSize(QSize(kSize, kSize));
+  resize(kSize, kSize);
   QPainterPath rounded;
   rounded.addRoundedRect(QRectF(0, 0, kSize, kSize), kCornerDiameter / 2.0, kCornerDiameter / 2.0);
   setMask(QRegion(rounded.toFillPolygon().toPolygon()));
@@ -101,13 +110,12 @@ QPoint WindowPositionWithPreview(const QSize& frame, const QRect& screen, int si
 }
 
 void TPreview::PlaceBeside(const QRect& ownerFrame) {
-  const QWidget* owner = parentWidget();
-  const QScreen* s = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+  const QScreen* s = owner_ && owner_->screen() ? owner_->screen() : QGuiApplication::primaryScreen();
   if (s == nullptr) {
-    move(ownerFrame.x() + ownerFrame.width(), ownerFrame.y() + ownerFrame.height() / 2 - kSize / 2);
+    setPosition(ownerFrame.x() + ownerFrame.width(), ownerFrame.y() + ownerFrame.height() / 2 - kSize / 2);
     return;
   }
-  move(PreviewPosition(ownerFrame, s->availableGeometry(), kSize));
+  setPosition(PreviewPosition(ownerFrame, s->availableGeometry(), kSize));
 }
 
 void TPreview::initializeGL() {
@@ -142,6 +150,15 @@ void TPreview::paintGL() {
       glPopMatrix();
     }
   }
+}
+
+QImage TPreview::DrawStill() {
+  makeCurrent();
+  paintGL();
+  // Read from the back buffer just drawn, before any swap.
+  QImage still = grabFramebuffer();
+  doneCurrent();
+  return still;
 }
 
 void TPreview::Turn(float degrees) {

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include <QOpenGLWidget>
+#include <QImage>
+#include <QOpenGLWindow>
 #include <QPoint>
 #include <QRect>
 #include <QSurfaceFormat>
+
+class QWidget;
 
 #include "assets/object_lists.h"
 #include "assets/unit3ds.h"
@@ -48,7 +51,7 @@ QPoint PreviewPosition(const QRect& owner, const QRect& screen, int size);
 // tall enough, else the window alone centred.
 QPoint WindowPositionWithPreview(const QSize& frame, const QRect& screen, int size);
 
-class TPreview : public QOpenGLWidget {
+class TPreview : public QOpenGLWindow {
  public:
   static constexpr int kSize = 200;
   // How far the preview's view reaches: farther than a match's, so no model is ever cut.
@@ -58,8 +61,10 @@ class TPreview : public QOpenGLWidget {
   static constexpr float kDegreesPerSecond = 20.0f;
   static constexpr int kFrameMs = 20;
 
-  // A borderless top-level window owned by `owner`, its visible area a rounded rectangle, showing
-  // models of the game's data in `content` (the folder holding mesh/).
+  // A borderless top-level window kept above `owner` (which may be null), its visible area a
+  // rounded rectangle, showing models of the game's data in `content` (the folder holding mesh/).
+  // It is a window of its own, drawn straight into its surface: a GL widget would be drawn into a
+  // texture and composed into a window each frame, which costs more than the model.
   TPreview(QWidget* owner, std::string content);
   ~TPreview() override;
 
@@ -71,6 +76,9 @@ class TPreview : public QOpenGLWidget {
   // screen coordinates.
   void PlaceBeside(const QRect& ownerFrame);
 
+  // Draws a frame at the current angle and returns it, without showing it or turning the model.
+  // Needs the window to have drawn once (isValid).
+  QImage DrawStill();
   // Turns the model on by `degrees` (never past 360); the next paint shows it.
   void Turn(float degrees);
   float Angle() const { return angle_; }
@@ -85,6 +93,7 @@ class TPreview : public QOpenGLWidget {
   void paintGL() override;
 
  private:
+  QWidget* owner_;
   std::string content_;
   T3DModel model_;
   TObjectLists lists_;

@@ -138,7 +138,7 @@ class SetupPreviewTest : public QObject {
     QVERIFY(preview.isValid());
     preview.LoadModel(model.toStdString());
     QCOMPARE(preview.Angle(), 0.0f);
-    const QImage frame = preview.grabFramebuffer();  // one frame at angle 0
+    const QImage frame = preview.DrawStill();  // one frame at angle 0
     QCOMPARE(preview.Angle(), 0.0f);  // drawing does not turn it
     QCOMPARE(frame.size(), QSize(200, 200));
     const struct {
@@ -159,13 +159,13 @@ class SetupPreviewTest : public QObject {
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
     preview.LoadModel("Boxes");
-    const QImage first = preview.grabFramebuffer();
+    const QImage first = preview.DrawStill();
     // One second of frames at the preview's rate: twenty degrees, so the body has turned about
     // the vertical axis by 5 x 20 = 100 degrees.
     const float step = TPreview::kDegreesPerSecond * TPreview::kFrameMs / 1000.0f;
     for (int i = 0; i < 1000 / TPreview::kFrameMs; ++i) preview.Turn(step);
     QVERIFY(std::abs(preview.Angle() - 20.0f) < 1e-3f);
-    QVERIFY(preview.grabFramebuffer() != first);
+    QVERIFY(preview.DrawStill() != first);
     // A step at a time the angle never goes past 360.
     float angle = preview.Angle();
     for (int i = 0; i < 1800; ++i) {
@@ -181,17 +181,17 @@ class SetupPreviewTest : public QObject {
     TMainForm form(setup::TMainFormOptions{folder_->SettingsPath(), {}, true, {}});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    TPreview* preview = form.Preview;
+    TPreview* preview = form.Preview.get();
     QVERIFY(preview && preview->isVisible());
     QCOMPARE(preview->size(), QSize(200, 200));
-    QVERIFY(preview->windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(preview->flags() & Qt::FramelessWindowHint);
     // The rounded region: the corners are cut, the edges' middles are not.
     QVERIFY(!preview->mask().contains(QPoint(1, 1)) && !preview->mask().contains(QPoint(198, 198)));
     QVERIFY(preview->mask().contains(QPoint(100, 1)) && preview->mask().contains(QPoint(1, 100)));
     for (const QPoint to : {QPoint(40, 30), QPoint(300, 200)}) {
       form.move(to);
       const QRect frame = form.frameGeometry();
-      QTRY_COMPARE(preview->pos(), QPoint(frame.x() + frame.width(), frame.y() + frame.height() / 2 - 100));
+      QTRY_COMPARE(preview->position(), QPoint(frame.x() + frame.width(), frame.y() + frame.height() / 2 - 100));
       QTRY_COMPARE(preview->geometry().left(), form.frameGeometry().right() + 1);
       QCOMPARE(preview->geometry().center().y(), form.frameGeometry().center().y());
     }
