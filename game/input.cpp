@@ -7,6 +7,8 @@
 #include "game/sound.h"
 #include "game/world.h"
 #include "platform/keyboard.h"
+#include "platform/clock.h"
+#include "platform/text_codec.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
 
@@ -22,11 +24,47 @@ constexpr uint32_t kButtonNextWeapon = 2;
 
 bool Pressed(const platform::KeyboardSnapshot& keys, uint8_t code) { return keys[code] > 127; }
 
+// How hard a stick beyond the dead band pitches: nothing at its edge, full strength at the end.
+float ClimbStrength(uint32_t y) { return static_cast<float>(static_cast<int64_t>(y) - kClimbAbove) / 20000.0f; }
+float DiveStrength(uint32_t y) { return static_cast<float>(static_cast<int64_t>(kDiveBelow) - y) / 20000.0f; }
+
+constexpr uint32_t kPadNoticeMs = 3000;
+
 }  // namespace
+
+void TWorld::PollPads() {
+  const std::vector<platform::PadChange> changes = Pads.Poll();
+  // The controllers found at the first look were there from the start: nothing to say.
+  if (!PadsPolled) {
+    PadsPolled = true;
+    return;
+  }
+  for (const platform::PadChange& change : changes) {
+    // Only a human seat flies with its controller; say which one gained or lost it.
+    for (int32_t seat = 0; seat < HumanCount && seat < 4; ++seat) {
+      if (SeatPads[static_cast<size_t>(seat)] != change.number) continue;
+      const std::string& name = PlayerNames[static_cast<size_t>(seat)];
+      PadNotice = platform::Utf8ToCp1251(change.connected ? "Контроллер " : "Контроллер ") +
+                  std::to_string(change.number) +
+                  platform::Utf8ToCp1251(change.connected ? " подключён: " : " отключён, на клавиатуре: ") + name;
+      PadNoticeUntil = platform::TimeGetTime() + kPadNoticeMs;
+    }
+  }
+}
 
 void TWorld::ProcessInput() {
   platform::KeyboardSnapshot keys{};
   platform::ReadKeyboardSnapshot(keys);
+
+  // A file without controllers for the seats plays exactly as before: nothing is opened.
+  const bool pads_in_use = std::any_of(SeatPads.begin(), SeatPads.end(), [](int32_t pad) { return pad != 0; });
+  if (pads_in_use) {
+    PollPads();
+    // Start on a human seat's controller is Esc.
+    for (int32_t seat = 0; seat < HumanCount && seat < 4; ++seat) {
+      if (Pads.Reading(SeatPads[static_cast<size_t>(seat)]).menu) keys[vk::kEscape] = platform::kKeyPressed;
+    }
+  }
 
   if (Pressed(keys, vk::kEscape)) {
     if (Mode == kModeAbout) Mode = kModeMenu;
@@ -99,19 +137,42 @@ void TWorld::ProcessInput() {
   for (int32_t s = 0; s <= Match.LastSeat && s < 4; ++s) {
     std::array<bool, 9> pressed{};
     for (int k = 0; k < 9; ++k) pressed[k] = Pressed(keys, Keys[s][k]);
-    ApplySeatControls(s, pressed, s == stick_seat && StickActive);
+    // A seat's controller presses its keys, the d-pad the climb and dive keys; the left stick
+    // pitches with its deflection, as the joystick does.
+    std::optional<uint32_t> pad_y;
+    const int32_t pad = SeatPads[static_cast<size_t>(s)];
+    if (pad != 0 && s < HumanCount && Pads.Connected(pad)) {
+      const platform::PadReading& r = Pads.Reading(pad);
+      pressed[KX_KEY_UP] = pressed[KX_KEY_UP] || r.up;
+      pressed[KX_KEY_DOWN] = pressed[KX_KEY_DOWN] || r.down;
+      pressed[KX_KEY_FIRE] = pressed[KX_KEY_FIRE] || r.fire;
+      pressed[KX_KEY_NEXT_WEAPON] = pressed[KX_KEY_NEXT_WEAPON] || r.next_weapon;
+      pad_y = r.y;
+    }
+    ApplySeatControls(s, pressed, s == stick_seat && StickActive, pad_y);
   }
 }
 
-void TWorld::ApplySeatControls(int32_t seat, const std::array<bool, 9>& pressed, bool stick) {
+void TWorld::ApplySeatControls(int32_t seat, const std::array<bool, 9>& pressed, bool stick,
+                               std::optional<uint32_t> pad_y) {
   TPlayer& player = *Match.Seats[static_cast<size_t>(seat)];
   player.Rec.SwordDrawn = 0;
   if (!player.Rec.Dead) {
-    if (pressed[KX_KEY_UP] || (stick && Joy.y > kClimbAbove)) {
-      player.PitchUp(stick ? static_cast<float>(static_cast<int64_t>(Joy.y) - kClimbAbove) / 20000.0f : 1.0f);
+    // A key (or the d-pad) pitches at full strength; a pad's stick, like the joystick, with its
+    // deflection beyond the dead band.
+    const bool stick_climbs = stick && Joy.y > kClimbAbove, stick_dives = stick && Joy.y < kDiveBelow;
+    const bool pad_climbs = pad_y && *pad_y > kClimbAbove, pad_dives = pad_y && *pad_y < kDiveBelow;
+    // With the stick active its strength counts, as it always has (keys held with the mouse
+    // flying included), unless only the controller's stick asks.
+    if (pressed[KX_KEY_UP] || stick_climbs || pad_climbs) {
+      player.PitchUp(stick && (stick_climbs || !pad_climbs) ? ClimbStrength(Joy.y)
+                     : pressed[KX_KEY_UP]                     ? 1.0f
+                                                              : ClimbStrength(*pad_y));
     }
-    if (pressed[KX_KEY_DOWN] || (stick && Joy.y < kDiveBelow)) {
-      player.PitchDown(stick ? static_cast<float>(static_cast<int64_t>(kDiveBelow) - Joy.y) / 20000.0f : 1.0f);
+    if (pressed[KX_KEY_DOWN] || stick_dives || pad_dives) {
+      player.PitchDown(stick && (stick_dives || !pad_dives) ? DiveStrength(Joy.y)
+                       : pressed[KX_KEY_DOWN]                ? 1.0f
+                                                             : DiveStrength(*pad_y));
     }
     if (pressed[KX_KEY_FIRE] || (stick && Joy.buttons == kButtonFire)) player.FireWeapon();
     if (pressed[KX_KEY_NEXT_WEAPON] || (stick && Joy.buttons == kButtonNextWeapon)) {

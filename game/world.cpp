@@ -113,6 +113,7 @@ TWorld::TWorld(const platform::GameSettings& settings, WorldFolders folders) : F
   FitTextToScreen();
   FpsTimer = platform::StartPeriodicTimer(1000, FpsTick, this);
 
+  SeatPads = settings.seatPads;
   UseJoystick = settings.useJoystick ? 1 : 0;
   UseMouse = settings.useMouse ? 1 : 0;
   if (UseJoystick && !platform::JoyGetPos(Joy)) UseJoystick = 0;
@@ -505,6 +506,10 @@ std::vector<HudField> TWorld::HudFields() const {
         add(300, 300 + 30 * k, kMatchText, screens::PlaceText(k, seat_name(seat), ranked ? ranked->Rec.Frags : 0));
       }
     }
+  }
+  // Below the seats' rows, for a few seconds after a controller came or went.
+  if (!PadNotice.empty() && static_cast<int32_t>(PadNoticeUntil - platform::TimeGetTime()) > 0) {
+    add(40, 210, kMatchText, PadNotice);
   }
   return fields;
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "game/match.h"
 #include "kestrix_bot.h"
 #include "platform/audio.h"
+#include "platform/game_pads.h"
 #include "platform/joystick.h"
 #include "platform/settings_table.h"
 
@@ -71,8 +73,12 @@ class TWorld {
   // joystick, the bot keys, and per seat the pitch and weapon controls.
   void ProcessInput();
   // One seat's part of ProcessInput: `pressed` holds its nine controls in binding order; `stick`
-  // is true for the last human seat while the joystick (or the mouse as one) is active.
-  void ApplySeatControls(int32_t seat, const std::array<bool, 9>& pressed, bool stick);
+  // is true for the last human seat while the joystick (or the mouse as one) is active; `pad_y` is
+  // the left stick of the seat's game controller, when it has one connected.
+  void ApplySeatControls(int32_t seat, const std::array<bool, 9>& pressed, bool stick,
+                         std::optional<uint32_t> pad_y = std::nullopt);
+  // Reads the seats' game controllers and says on the HUD which seat gained or lost one.
+  void PollPads();
   // The match being played, or the last one, or none yet (no seats). Its graphics level and
   // collisions setting are the run's.
   TMatch Match;
@@ -110,6 +116,14 @@ class TWorld {
   std::array<std::array<uint8_t, 9>, 4> Keys{};
   std::array<std::array<uint8_t, 9>, 4> BotKeys{};  // per bot slot, the keys of the last frame
   uint8_t StickActive = 0;
+  // Per seat, the game controller it may fly with (0 none, else 1 to platform::kMaxPads), from the
+  // settings' "Controllers" section; only human seats read theirs.
+  std::array<int32_t, 4> SeatPads{};
+  platform::GamePads Pads;
+  bool PadsPolled = false;
+  // A short line on the HUD about a controller, shown until the given TimeGetTime.
+  std::string PadNotice;
+  uint32_t PadNoticeUntil = 0;
   uint8_t XButtonHeld = 0;
   int32_t HotItem = 0;
   int32_t MenuCursorX = 0;  // the cursor in the 800 x 600 menu frame

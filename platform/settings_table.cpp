@@ -106,6 +106,7 @@ GameSettings ReadGameSettings(const IniFile& file) {
   s.showFps = ReadSettingBool(file, Setting::ShowFPS);
   s.useJoystick = ReadSettingBool(file, Setting::UseJoystick);
   s.useMouse = ReadSettingBool(file, Setting::UseMouse);
+  for (int seat = 0; seat < kSeatCount; ++seat) s.seatPads[seat] = file.ReadInteger(kPadsSection, SeatPadKey(seat), 0);
   HoldToPlayableRanges(s);
   return s;
 }
@@ -118,7 +119,12 @@ void HoldToPlayableRanges(GameSettings& s) {
   s.timeLimit = std::max(s.timeLimit, 0);
   s.fragLimit = std::max(s.fragLimit, 0);
   if (s.fragLimit == 0) s.fragLimit = 99999;
+  for (int32_t& pad : s.seatPads) {
+    if (pad < 0 || pad > kMaxPads) pad = 0;
+  }
 }
+
+std::string SeatPadKey(int seat) { return "Seat" + std::to_string(seat + 1); }
 
 void ParseResolution(std::string_view text, int& width, int& height) {
   width = 0;

@@ -110,6 +110,15 @@ inline constexpr KeyCodeTable kDefaultKeyCodes = {{
 // "1u" for seat 0, control 0; seat in 0..3, control in 0..8.
 std::string KeyName(int seat, int control);
 
+// Section "Controllers": the game controller each seat may fly with, as keys "Seat1" to "Seat4":
+// 0 for the keyboard only, n (1 to kMaxPads) for the nth controller connected. The game only reads
+// the section and its write-back on leaving never touches it; a file without it is played on the
+// keyboard alone, as before.
+inline constexpr std::string_view kPadsSection = "Controllers";
+inline constexpr int32_t kMaxPads = 4;
+// "Seat1" for seat 0.
+std::string SeatPadKey(int seat);
+
 // Everything the game reads from the settings file when its world is created, with the game's
 // defaults. A hand-edited file may hold any number: each count is held to what the game can do
 // (see HoldToPlayableRanges), so the values here are always playable.
@@ -130,12 +139,14 @@ struct GameSettings {
   bool showFps = false;
   bool useJoystick = false;
   bool useMouse = false;
+  // Per seat: 0 keyboard only, else the controller's number (1 to kMaxPads).
+  std::array<int32_t, kSeatCount> seatPads{};
 };
 
 // The ranges the game can play: 1 to 4 people, bots in the seats they leave, graphics levels 0 to
 // 2, volume 0 to 100, limits not negative. A value outside its range becomes the nearest one
 // inside (a negative limit 0, which means none for the time limit, and for the frag limit, stored
-// 0, reads as 99999).
+// 0, reads as 99999). A seat's controller number that names no controller means the keyboard only.
 inline constexpr int32_t kMinPlayers = 1;
 inline constexpr int32_t kMaxSeats = kSeatCount;
 // The graphics levels ("Graph"): fewer clouds, flames and sprites at the low one, the low-detail
@@ -148,8 +159,9 @@ inline constexpr int32_t kMaxVolume = 100;
 void HoldToPlayableRanges(GameSettings& s);
 
 // Reads in the game's order: the 36 key codes, the names, VSync ... FragLimit, the four models,
-// ShowFPS, UseJoystick, UseMouse. (The game reads each model's description file between the model
-// names; that belongs to the world and does not change what is read here.)
+// ShowFPS, UseJoystick, UseMouse; then the seats' controllers. (The game reads each model's
+// description file between the model names; that belongs to the world and does not change what is
+// read here.)
 GameSettings ReadGameSettings(const IniFile& file);
 
 // Splits "<width>x<height>" at its first lower-case 'x'. Without an 'x' both are 0; a side that is

@@ -137,6 +137,24 @@ TEST(GameSettingsRead, NumbersAreHeldToWhatTheGameCanPlay) {
   }
 }
 
+// Each seat's controller: absent means the keyboard only, and a number naming no controller too.
+TEST(GameSettingsRead, SeatControllersFromTheirOwnSection) {
+  struct Case {
+    const char* text;
+    std::array<int32_t, 4> pads;
+  };
+  const Case cases[] = {
+      {"[Settings]\nPlayers=4\n", {0, 0, 0, 0}},
+      {"[Controllers]\nSeat1=2\nSeat3=1\n", {2, 0, 1, 0}},
+      {"[Controllers]\nSeat1=4\nSeat2=5\nSeat3=-1\nSeat4=x\n", {4, 0, 0, 0}},
+      {"[controllers]\nseat4=3\n", {0, 0, 0, 3}},
+      {"[Settings]\nSeat1=1\n", {0, 0, 0, 0}},  // only its own section counts
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::ReadGameSettings(IniFile::FromText(c.text)).seatPads, c.pads) << c.text;
+  }
+}
+
 TEST(Resolution, SplitsAtTheFirstLowerCaseX) {
   struct Case {
     const char* text;
@@ -177,6 +195,15 @@ TEST_F(SettingsFileTest, ExitWritesFiveKeysInOrder) {
   EXPECT_FALSE(s.collisions);
   EXPECT_EQ(s.playerNames[0], "Ace");
   EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(SettingsFileTest, ExitWriteLeavesTheSeatsControllersAlone) {
+  const std::string controllers = "[Controllers]\r\nSeat1=2\r\nSeat2=1\r\n";
+  WriteBytes(path_, "[Settings]\r\nGraph=1\r\n\r\n" + controllers);
+  ASSERT_TRUE(platform::WriteExitSettings(path_, false, 2, 0, 80.0, 1));
+  const std::string after = ReadBytes(path_);
+  EXPECT_NE(after.find(controllers), std::string::npos) << after;
+  EXPECT_EQ(platform::ReadGameSettings(IniFile::Load(path_)).seatPads, (std::array<int32_t, 4>{2, 1, 0, 0}));
 }
 
 TEST_F(SettingsFileTest, ExitVolumeRoundsHalfToEven) {
