@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
+#include <QComboBox>
 #include <QOpenGLContext>
 #include <QPixmap>
 #include <QScreen>
@@ -216,6 +218,47 @@ void TMainForm::BuildWindow() {
   // 9, 10.
   strkey::BuildKeyNames();
   LoadSettings();
+
+  // 11. The seats' game controllers: which one each seat flies with (a number that names none is
+  // the keyboard, as the game reads it), and lamps that show which pad is which.
+  label("Геймпад:", 5, 259, 70, TAlign::Right);
+  PadList = std::make_unique<ctl::TComboBox>(this, 80, 254, 155, 24);
+  for (int n = 0; n <= platform::kMaxPads; ++n) PadList->Add("");
+  PadList->OnSelect = [this] { SelectPad(); };
+  for (int i = 0; i < platform::kSeatCount; ++i) {
+    const int32_t pad = s.ReadInteger(platform::kPadsSection, platform::SeatPadKey(i), 0);
+    SeatPads[i] = pad >= 0 && pad <= platform::kMaxPads ? pad : 0;
+    PadLamps[i] = std::make_unique<ctl::TLabel>(this, "", 240 + 59 * i, 256, 56, 20, TAlign::Center);
+  }
+  RefreshPads();
+  PadList->Select(SeatPads[CurrentPlayer()]);
+  PadTimer = std::make_unique<ctl::TTimer>(this, kPadPollMs);
+  PadTimer->OnTick = [this] { RefreshPads(); };
+  PadTimer->SetEnabled(true);
+}
+
+void TMainForm::SelectPad() {
+  if (PadList->Selected() >= 0) SeatPads[CurrentPlayer()] = PadList->Selected();
+  RefreshPads();
+}
+
+void TMainForm::RefreshPads() {
+  Pads.Poll();
+  PadList->Widget()->setItemText(0, QStringLiteral("Клавиатура"));
+  for (int n = 1; n <= platform::kMaxPads; ++n) {
+    const std::string& name = Pads.Name(n);
+    const std::string text = "Геймпад " + std::to_string(n) + (Pads.Connected(n) ? ": " + name : " (не подключён)");
+    PadList->Widget()->setItemText(n, QString::fromStdString(text));
+  }
+  for (int i = 0; i < platform::kSeatCount; ++i) {
+    const int32_t pad = SeatPads[i];
+    QLabel* lamp = PadLamps[i]->Widget();
+    lamp->setText(QString::fromStdString("Игрок " + std::to_string(i + 1)));
+    lamp->setToolTip(QString::fromStdString(pad == 0 ? std::string("Клавиатура") : "Геймпад " + std::to_string(pad)));
+    // Lit while a button on the seat's controller is held: press one to see whose it is.
+    const bool lit = pad != 0 && Pads.Reading(pad).any_button;
+    lamp->setStyleSheet(lit ? QStringLiteral("background: #ffd84a; color: black; border-radius: 3px;") : QString());
+  }
 }
 
 void TMainForm::FillModelList() {
@@ -306,6 +349,7 @@ void TMainForm::SelectPlayer() {
   }
   ModelList->Select(FindModel(ModelNames[p]));
   SelectModel();
+  if (PadList) PadList->Select(SeatPads[p]);
 }
 
 void TMainForm::SelectModel() {
@@ -421,6 +465,13 @@ void TMainForm::SaveSettings() {
                                            : platform::kGraphMedium;
   Settings->WriteInteger(kSettingsSection, Key(platform::Setting::Graph), graph);
   Settings->WriteInteger(kSettingsSection, Key(platform::Setting::TimeLimit), TimeTextValue(TimeLimitEdit->Text()));
+  // A file without controllers keeps without them until a seat is given one.
+  for (int i = 0; i < platform::kSeatCount; ++i) {
+    const std::string key = platform::SeatPadKey(i);
+    if (SeatPads[i] != 0 || Settings->HasKey(platform::kPadsSection, key)) {
+      Settings->WriteInteger(platform::kPadsSection, key, SeatPads[i]);
+    }
+  }
   // A file that cannot be written has been reported; the window stays open so nothing typed is lost.
   if (!Settings->Commit()) return;
   close();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/game_pads.h"
 #include "platform/settings_table.h"
 #include "setup/controls.h"
 #include "setup/settings_file.h"
@@ -34,7 +35,11 @@ struct TMainFormOptions {
 class TMainForm : public ctl::TForm {
  public:
   static constexpr int kClientWidth = 475;
-  static constexpr int kClientHeight = 250;
+  // The bottom row (from 252 down) is the seats' game controllers. The window and the preview
+  // still fit one above the other on a 640x480 screen.
+  static constexpr int kClientHeight = 278;
+  // How often the controllers are looked at: plugging in and pressing show within this.
+  static constexpr int kPadPollMs = 50;
 
   explicit TMainForm(TMainFormOptions options = {});
   ~TMainForm() override;
@@ -46,6 +51,10 @@ class TMainForm : public ctl::TForm {
   void SelectPlayer();
   void FillRefreshList();
   void SelectModel();
+  void SelectPad();
+  // Looks at the controllers: names in the list, and each seat's lamp lit while a button on its
+  // controller is held.
+  void RefreshPads();
   void NormaliseTimeText();
   void ValidateFragText();
   void CaptureKey(ctl::TEdit* field, uint16_t key);
@@ -66,6 +75,10 @@ class TMainForm : public ctl::TForm {
   std::unique_ptr<ctl::TButton> OkButton, CancelButton;
   std::unique_ptr<ctl::TCheckBox> VSyncBox, ShowFpsBox, UseMouseBox, UseJoystickBox;
   std::unique_ptr<ctl::TComboBox> PlayerList, ResolutionList, RefreshList, ModelList;
+  // The chosen player's controller: keyboard only (entry 0), or controller 1 to 4.
+  std::unique_ptr<ctl::TComboBox> PadList;
+  std::array<std::unique_ptr<ctl::TLabel>, platform::kSeatCount> PadLamps;
+  std::unique_ptr<ctl::TTimer> PadTimer;
   std::unique_ptr<ctl::TUpDown> FragSpin;
   std::unique_ptr<ctl::TTrackBar> VolumeBar;
   std::unique_ptr<ctl::TRadioButton> GraphLow, GraphMedium, GraphFull;
@@ -76,6 +89,8 @@ class TMainForm : public ctl::TForm {
 
   platform::KeyCodeTable KeyCodes{};
   std::array<std::string, platform::kSeatCount> ModelNames;  // UTF-8
+  std::array<int32_t, platform::kSeatCount> SeatPads{};       // 0, or the controller's number
+  platform::GamePads Pads;
   std::vector<int32_t> ModeWidths, ModeHeights, ModeRates;
   std::string LastTimeText, LastFragText;
 

@@ -4,14 +4,18 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <SDL.h>
+
 #include <QtTest>
 
 #include <memory>
 
+#include "platform/ini_file.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
 #include "platform/text_codec.h"
@@ -107,7 +111,7 @@ class SetupWindowTest : public QObject {
     Window w(*folder_);
     TMainForm& f = w.form;
     QCOMPARE(f.windowTitle(), QString("Configurer by Quillbyte&Tessaloom"));
-    QCOMPARE(f.size(), QSize(475, 250));
+    QCOMPARE(f.size(), QSize(475, 278));
     QCOMPARE(f.TimeLimitEdit->Text(), "00:10:00");
     QCOMPARE(f.FragLimitEdit->Text(), "300");
     QCOMPARE(f.NameEdits[0]->Text(), "KaRaBuZ");
@@ -445,7 +449,7 @@ class SetupWindowTest : public QObject {
     QTest::addColumn<QString>("side");    // where the preview goes: right, left, below, above
     const QRect small(0, 0, 640, 480), medium(0, 0, 800, 600), large(0, 0, 1920, 1080);
     QTest::newRow("640x480 at start") << small << QPoint(-1, -1) << "below";
-    QTest::newRow("640x480 moved to the bottom") << small << QPoint(80, 230) << "above";
+    QTest::newRow("640x480 moved to the bottom") << small << QPoint(80, 202) << "above";
     QTest::newRow("800x600 at start") << medium << QPoint(-1, -1) << "right";
     QTest::newRow("800x600 at the right edge") << medium << QPoint(325, 100) << "left";
     QTest::newRow("1920x1080 at start") << large << QPoint(-1, -1) << "right";
@@ -504,6 +508,69 @@ class SetupWindowTest : public QObject {
                              "Model4=ALPHA"}) {
       QVERIFY2(has(line), line);
     }
+  }
+
+  // Each seat's controller: shown per player, kept when another player is chosen, and written
+  // back only where the file had the key or a seat now has a pad.
+  void seatsKeepTheirControllersAndOkWritesOnlyWhatTheyNeed() {
+    folder_->Write("Kestrix.ini", "[Settings]\nPlayers=2\n\n[Controllers]\nSeat2=3\nSeat4=9\n");
+    Window w(*folder_);
+    TMainForm& f = w.form;
+    QCOMPARE(f.PadList->Count(), 5);
+    QCOMPARE(f.PadList->Selected(), 0);
+    QCOMPARE(f.PadList->Item(0), "Клавиатура");
+    QCOMPARE(f.PadList->Item(3), "Геймпад 3 (не подключён)");
+    Choose(*f.PlayerList, 1);
+    QCOMPARE(f.PadList->Selected(), 3);
+    Choose(*f.PlayerList, 3);
+    QCOMPARE(f.PadList->Selected(), 0);  // 9 names no controller: the keyboard, as the game reads it
+    Choose(*f.PlayerList, 0);
+    Choose(*f.PadList, 2);
+    Choose(*f.PlayerList, 1);
+    Choose(*f.PlayerList, 0);
+    QCOMPARE(f.PadList->Selected(), 2);
+    ClickOk(f);
+    const auto lines = Lines(folder_->Read("Kestrix.ini"));
+    auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    for (const char* line : {"[Controllers]", "Seat1=2", "Seat2=3", "Seat4=0"}) QVERIFY2(has(line), line);
+    QVERIFY(!has("Seat3=0"));
+    const platform::GameSettings game = platform::ReadGameSettings(platform::IniFile::Load(folder_->SettingsPath()));
+    QCOMPARE(game.seatPads, (std::array<int32_t, 4>{2, 3, 0, 0}));
+  }
+
+  // A pad plugged in is named in the list; pressing any of its buttons lights the seat it flies.
+  void connectedPadsAreNamedAndLightTheirSeats() {
+    QCOMPARE(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0);
+    if (SDL_NumJoysticks() > 0) {
+      SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+      QSKIP("a real joystick is attached");
+    }
+    folder_->Write("Kestrix.ini", "[Controllers]\nSeat3=1\n");
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    QVERIFY(index >= 0);
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    QVERIFY(pad != nullptr);
+    {
+      Window w(*folder_);
+      TMainForm& f = w.form;
+      QTRY_COMPARE(f.PadList->Item(1), "Геймпад 1: Virtual Controller");
+      QCOMPARE(f.PadList->Item(2), "Геймпад 2 (не подключён)");
+      auto lit = [&f](int seat) { return !f.PadLamps[seat]->Widget()->styleSheet().isEmpty(); };
+      QVERIFY(!lit(2));
+      SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_Y, SDL_PRESSED);
+      QTRY_VERIFY(lit(2));
+      QVERIFY(!lit(0) && !lit(1) && !lit(3));
+      SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_Y, SDL_RELEASED);
+      QTRY_VERIFY(!lit(2));
+      // Pulled out: the list says so.
+      SDL_JoystickClose(pad);
+      pad = nullptr;
+      SDL_JoystickDetachVirtual(index);
+      QTRY_COMPARE(f.PadList->Item(1), "Геймпад 1 (не подключён)");
+      f.close();
+    }
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   }
 
   void displayModesFillTheResolutionAndRefreshLists() {
