@@ -1,6 +1,8 @@
 // game_pads.cpp: see game_pads.h.
 #include "platform/game_pads.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 
 namespace platform {

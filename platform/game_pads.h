@@ -8,8 +8,6 @@
 // it, see joystick.h).
 #pragma once
 
-#include <SDL.h>
-
 #include <array>
 #include <cstdint>
 #include <string>
@@ -17,6 +15,9 @@
 
 #include "platform/joystick.h"
 #include "platform/settings_table.h"
+
+// SDL's own handle type, declared as SDL declares it, so that users of this header need no SDL.
+using SDL_GameController = struct _SDL_GameController;
 
 namespace platform {
 
@@ -63,7 +64,7 @@ class GamePads {
  private:
   struct Slot {
     SDL_GameController* controller = nullptr;
-    SDL_JoystickID instance = -1;
+    int32_t instance = -1;  // SDL's instance id, which a device keeps until it is pulled out
     std::string name;
     PadReading reading;
   };
