@@ -74,6 +74,9 @@ int main(int argc, char** argv) {
   // Without a window manager the game's window may never be told it has the focus, and SDL drops
   // controller input while no window has it.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  // Starting SDL here, before the game does, would otherwise turn SIGTERM into a quit event the
+  // game never asked for; the game starts SDL without signal handlers.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "pad_game: %s\n", SDL_GetError());
     return 1;
