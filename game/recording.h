@@ -1,0 +1,87 @@
+// recording.h: a match as a file: what shaped it (settings, seed, seats, the content it was played
+// with) and, frame by frame, the time step and the controls, so that it can be played again
+// exactly without the bot plug-ins. docs/recording.md describes the format byte by byte.
+//
+// The controls are taken where the frame applies them to the seats, after the keyboard, the pads,
+// joystick 1 or the mouse and the plug-ins have all been read: a replay feeds them back at the
+// same place.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace recording {
+
+inline constexpr uint16_t kFormatVersion = 1;
+inline constexpr int kMaxSeats = 4;
+// A seat's controller stick when it has none connected.
+inline constexpr uint32_t kNoPad = 0xFFFFFFFFu;
+
+struct Seat {
+  std::string name;   // as the HUD shows it (Windows-1251)
+  std::string model;  // the model's name, as the settings give it
+  bool bot = false;
+};
+
+struct Header {
+  std::string program_version;  // the version of the program that recorded the match
+  bool collisions = false;
+  int32_t graphics = 0;
+  int32_t time_limit = 0;  // hundredths of a second; 0 for none
+  int32_t frag_limit = 0;
+  uint32_t seed = 0;
+  int32_t humans = 0;  // the first `humans` seats are people, the rest bots
+  std::vector<Seat> seats;
+  // FNV-1a (64 bits) of the model and model description files the seats flew, in seat order: a
+  // replay with different content would not be the same match.
+  uint64_t content_digest = 0;
+};
+
+// One frame's controls, as the seats received them.
+struct Frame {
+  float dt = 0.0f;  // the frame step, in ticks
+  // Per seat: bit k (0..8) set while control k is held; bit 9 while joystick 1 (or the mouse)
+  // steers the seat.
+  std::array<uint16_t, kMaxSeats> seat_controls{};
+  // Joystick 1 (or the mouse as one) as the last human seat reads it.
+  uint32_t joy_y = 0;
+  uint32_t joy_buttons = 0;
+  // Per seat, its controller's stick (0..65535), or kNoPad.
+  std::array<uint32_t, kMaxSeats> pad_y{kNoPad, kNoPad, kNoPad, kNoPad};
+  // Per bot slot, the key bytes its plug-in returned.
+  std::array<std::array<uint8_t, 9>, kMaxSeats> bot_keys{};
+
+  bool operator==(const Frame& other) const = default;
+};
+
+struct Recording {
+  Header header;
+  std::vector<Frame> frames;
+  // A digest of the match's state after the last frame, and the places it ended with (seat
+  // numbers, best first), for checking a replay.
+  uint64_t final_digest = 0;
+  std::vector<int32_t> final_places;
+};
+
+// The file's bytes: a short plain header, then the body compressed with zlib. Each frame stores
+// only what changed since the one before.
+std::string Encode(const Recording& recording);
+
+// Reads the bytes of a recording. On failure returns nothing and says why in a few words ("not a
+// Kestrix recording", "truncated", "damaged: checksum mismatch", "format 2, this program reads 1",
+// ...), never more than one line.
+std::optional<Recording> Decode(const std::string& bytes, std::string& why);
+
+// Reads a file; the error is one line that names the file and says why.
+std::optional<Recording> Load(const std::string& path, std::string& error);
+// Writes a file atomically (a temporary beside it, then renamed over); the error is one line that
+// names the file.
+bool Save(const std::string& path, const Recording& recording, std::string& error);
+
+// FNV-1a, 64 bits, continued from `digest`.
+uint64_t Fnv1a(const void* data, size_t size, uint64_t digest = 0xcbf29ce484222325ull);
+
+}  // namespace recording
