@@ -29,6 +29,8 @@ float ClimbStrength(uint32_t y) { return static_cast<float>(static_cast<int64_t>
 float DiveStrength(uint32_t y) { return static_cast<float>(static_cast<int64_t>(kDiveBelow) - y) / 20000.0f; }
 
 constexpr uint32_t kPadNoticeMs = 3000;
+// In a recorded frame, the seat's controls bit for joystick 1 (or the mouse) steering it.
+constexpr uint16_t kStickBit = 1u << 9;
 
 }  // namespace
 
@@ -53,6 +55,16 @@ void TWorld::PollPads() {
 }
 
 void TWorld::ProcessInput() {
+  FrameControls = recording::Frame{};
+  FrameControls.dt = Match.Dt;
+  for (size_t b = 0; b < BotKeys.size() && b < FrameControls.bot_keys.size(); ++b) {
+    std::copy(BotKeys[b].begin(), BotKeys[b].end(), FrameControls.bot_keys[b].begin());
+  }
+  if (ReplayFrame && Mode == kModeGame) {
+    ApplyRecordedControls(*ReplayFrame);
+    return;
+  }
+
   platform::KeyboardSnapshot keys{};
   platform::ReadKeyboardSnapshot(keys);
 
@@ -134,6 +146,8 @@ void TWorld::ProcessInput() {
     }
   }
 
+  FrameControls.joy_y = Joy.y;
+  FrameControls.joy_buttons = Joy.buttons;
   for (int32_t s = 0; s <= Match.LastSeat && s < 4; ++s) {
     std::array<bool, 9> pressed{};
     for (int k = 0; k < 9; ++k) pressed[k] = Pressed(keys, Keys[s][k]);
@@ -149,7 +163,27 @@ void TWorld::ProcessInput() {
       pressed[KX_KEY_NEXT_WEAPON] = pressed[KX_KEY_NEXT_WEAPON] || r.next_weapon;
       pad_y = r.y;
     }
-    ApplySeatControls(s, pressed, s == stick_seat && StickActive, pad_y);
+    const bool stick = s == stick_seat && StickActive;
+    uint16_t held = stick ? kStickBit : 0;
+    for (int k = 0; k < 9; ++k) held = static_cast<uint16_t>(held | (pressed[k] ? 1u << k : 0u));
+    FrameControls.seat_controls[static_cast<size_t>(s)] = held;
+    FrameControls.pad_y[static_cast<size_t>(s)] = pad_y.value_or(recording::kNoPad);
+    ApplySeatControls(s, pressed, stick, pad_y);
+  }
+}
+
+void TWorld::ApplyRecordedControls(const recording::Frame& frame) {
+  Joy.y = frame.joy_y;
+  Joy.buttons = frame.joy_buttons;
+  FrameControls = frame;
+  if (Match.MatchStopped) return;
+  for (int32_t s = 0; s <= Match.LastSeat && s < 4; ++s) {
+    const uint16_t held = frame.seat_controls[static_cast<size_t>(s)];
+    std::array<bool, 9> pressed{};
+    for (int k = 0; k < 9; ++k) pressed[k] = (held >> k & 1u) != 0;
+    const uint32_t pad = frame.pad_y[static_cast<size_t>(s)];
+    ApplySeatControls(s, pressed, (held & kStickBit) != 0,
+                      pad == recording::kNoPad ? std::nullopt : std::optional<uint32_t>(pad));
   }
 }
 

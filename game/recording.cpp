@@ -42,6 +42,11 @@ class Writer {
     std::memcpy(&bits, &v, 4);
     U32(bits);
   }
+  void F64(double v) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, 8);
+    U64(bits);
+  }
   void Text(const std::string& s) {
     const size_t n = std::min(s.size(), kMaxText);
     U16(static_cast<uint16_t>(n));
@@ -71,6 +76,12 @@ class Reader {
     const uint32_t bits = U32();
     float v = 0.0f;
     std::memcpy(&v, &bits, 4);
+    return v;
+  }
+  double F64() {
+    const uint64_t bits = U64();
+    double v = 0.0;
+    std::memcpy(&v, &bits, 8);
     return v;
   }
   std::string Text() {
@@ -181,6 +192,7 @@ std::string Encode(const Recording& rec) {
   body.I32(h.time_limit);
   body.I32(h.frag_limit);
   body.U32(h.seed);
+  body.F64(h.tick_fraction);
   body.I32(h.humans);
   const size_t seats = std::min<size_t>(h.seats.size(), kMaxSeats);
   body.U8(static_cast<uint8_t>(seats));
@@ -283,6 +295,7 @@ std::optional<Recording> Decode(const std::string& bytes, std::string& why) {
   h.time_limit = r.I32();
   h.frag_limit = r.I32();
   h.seed = r.U32();
+  h.tick_fraction = r.F64();
   h.humans = r.I32();
   const uint8_t seats = r.U8();
   if (seats > kMaxSeats) {

@@ -33,6 +33,9 @@ struct Header {
   int32_t time_limit = 0;  // hundredths of a second; 0 for none
   int32_t frag_limit = 0;
   uint32_t seed = 0;
+  // The part of a tick the frames before the match left over: the first frames' whole ticks
+  // depend on it.
+  double tick_fraction = 0.0;
   int32_t humans = 0;  // the first `humans` seats are people, the rest bots
   std::vector<Seat> seats;
   // FNV-1a (64 bits) of the model and model description files the seats flew, in seat order: a

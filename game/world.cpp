@@ -267,7 +267,8 @@ void TWorld::Frame() {
   // The step is measured against a smoothed stamp that trails the current frame by about one
   // frame interval; at 100 frames a second one tick (Dt = 1) is a hundredth of a second.
   const uint32_t now = platform::TimeGetTime();
-  Match.SetStep(static_cast<float>(static_cast<uint32_t>(now - FrameStamp - StartTime)) / 20.0f);
+  Match.SetStep(ReplayFrame && Mode == kModeGame ? ReplayFrame->dt
+                                                : static_cast<float>(static_cast<uint32_t>(now - FrameStamp - StartTime)) / 20.0f);
   PrevFrameStamp = FrameStamp;
   FrameStamp = static_cast<uint32_t>(PrevFrameStamp + (platform::TimeGetTime() - StartTime)) >> 1;
 
@@ -287,6 +288,7 @@ void TWorld::Frame() {
     return;
   }
   DrawBackground();
+  const bool match_ran = Mode == kModeGame;
   if (Mode == kModeGame) {
     GamePass();
   } else if (Mode == kModeMenu) {
@@ -297,6 +299,7 @@ void TWorld::Frame() {
   ApplyVerticalSync(VSync != 0);
   PresentFrame(MainWindow);
   ProcessInput();
+  if (match_ran && OnMatchFrame) OnMatchFrame(FrameControls);
 }
 
 void TWorld::GamePass() {

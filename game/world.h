@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "game/match.h"
 #include "kestrix_bot.h"
 #include "platform/audio.h"
+#include "game/recording.h"
 #include "platform/game_pads.h"
 #include "platform/joystick.h"
 #include "platform/settings_table.h"
@@ -79,6 +81,14 @@ class TWorld {
                          std::optional<uint32_t> pad_y = std::nullopt);
   // Reads the seats' game controllers and says on the HUD which seat gained or lost one.
   void PollPads();
+  // A replayed frame's part of ProcessInput: joystick 1 as recorded, then each seat's controls.
+  void ApplyRecordedControls(const recording::Frame& frame);
+  // Recording and replaying a match (game/recording.h). OnMatchFrame, when set, is called at the
+  // end of every frame that ran the match, with its step and the controls the seats received.
+  // While ReplayFrame is set, such a frame takes its step and the seats' controls from there
+  // instead, and reads neither the clock for the step nor any device.
+  std::function<void(const recording::Frame&)> OnMatchFrame;
+  const recording::Frame* ReplayFrame = nullptr;
   // The match being played, or the last one, or none yet (no seats). Its graphics level and
   // collisions setting are the run's.
   TMatch Match;
@@ -120,6 +130,8 @@ class TWorld {
   // settings' "Controllers" section; only human seats read theirs.
   std::array<int32_t, 4> SeatPads{};
   platform::GamePads Pads;
+  // The controls the seats received in this frame, as a recording keeps them.
+  recording::Frame FrameControls;
   bool PadsPolled = false;
   // A short line on the HUD about a controller, shown until the given TimeGetTime.
   std::string PadNotice;

@@ -22,34 +22,13 @@
 #include "game/globals.h"
 #include "game/random.h"
 #include "game/world.h"
+#include "tests/support/match_digest.h"
 #include "tests/support/message_capture.h"
 
 namespace {
 
-// 64-bit FNV-1a, byte by byte: small, stable across platforms of one byte order.
-struct Digest {
-  uint64_t value = 0xcbf29ce484222325ull;
-  void Add(const void* data, size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i) value = (value ^ bytes[i]) * 0x100000001b3ull;
-  }
-  template <typename T>
-  void AddValue(const T& v) {
-    Add(&v, sizeof v);
-  }
-};
-
-// Everything a frame changes that a replay or a bot could see.
-uint64_t FrameDigest() {
-  Digest d;
-  for (const auto& seat : World->Match.Seats) d.AddValue(seat->Rec);
-  d.AddValue(World->Match.ItemCount);
-  d.Add(World->Match.Items.data(), sizeof(TItemRecord) * static_cast<size_t>(World->Match.ItemCount));
-  d.AddValue(World->Match.Clouds.Count);
-  for (int32_t c = 0; c < World->Match.Clouds.Count; ++c) d.AddValue(World->Match.Clouds.CloudList[static_cast<size_t>(c)]);
-  d.AddValue(RandomSeed());
-  return d.value;
-}
+using match_digest::Digest;
+using match_digest::FrameDigest;
 
 // The figures a person reads when a digest differs: where each aircraft is and how it stands.
 std::string FullLine(int64_t frame) {

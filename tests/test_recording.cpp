@@ -25,6 +25,7 @@ Recording Sample(size_t frames) {
   rec.header.time_limit = 60000;
   rec.header.frag_limit = 100;
   rec.header.seed = 0xDEADBEEF;
+  rec.header.tick_fraction = 0.375;
   rec.header.humans = 2;
   rec.header.seats = {{"KaRaBuZ", "Kestrix", false}, {"\xcf\xe8\xeb\xee\xf2", "Vireo", false},
                       {"Kite", "Osprell", true}, {"Kite", "Kestrix", true}};
@@ -54,6 +55,7 @@ void ExpectSame(const Recording& a, const Recording& b) {
   EXPECT_EQ(a.header.time_limit, b.header.time_limit);
   EXPECT_EQ(a.header.frag_limit, b.header.frag_limit);
   EXPECT_EQ(a.header.seed, b.header.seed);
+  EXPECT_EQ(a.header.tick_fraction, b.header.tick_fraction);
   EXPECT_EQ(a.header.humans, b.header.humans);
   ASSERT_EQ(a.header.seats.size(), b.header.seats.size());
   for (size_t s = 0; s < a.header.seats.size(); ++s) {
