@@ -13,6 +13,7 @@
 #include "game/field.h"
 #include "game/match.h"
 #include "game/random.h"
+#include "game/recording.h"
 #include "game/sound.h"
 #include "game/texture_slots.h"
 #include "platform/settings_table.h"
@@ -179,4 +180,17 @@ void TMatch::DrawItems(int32_t background_count) {
     if (!MatchStopped) item.Lifetime -= Ticks;
     if (item.Lifetime < 1) RemoveItem(i);
   }
+}
+
+uint64_t TMatch::StateDigest() const {
+  uint64_t d = recording::Fnv1a(nullptr, 0);
+  auto add = [&d](const void* data, size_t size) { d = recording::Fnv1a(data, size, d); };
+  for (const auto& seat : Seats) add(&seat->Rec, sizeof seat->Rec);
+  add(&ItemCount, sizeof ItemCount);
+  add(Items.data(), sizeof(TItemRecord) * static_cast<size_t>(std::clamp(ItemCount, 0, KX_ITEM_CAPACITY)));
+  add(&Clouds.Count, sizeof Clouds.Count);
+  for (int32_t c = 0; c < Clouds.Count; ++c) add(&Clouds.CloudList[static_cast<size_t>(c)], sizeof Clouds.CloudList[0]);
+  const uint32_t seed = RandomSeed();
+  add(&seed, sizeof seed);
+  return d;
 }

@@ -39,6 +39,10 @@ class TMatch final : public TMatchContext {
   // Orders seats 0 to LastSeat by frags, most first, into RankSeat and RankFrags; equal frags
   // keep the lower seat first.
   void RankSeats();
+  // FNV-1a of everything a frame changes that a replay or a bot could see: every seat's record
+  // (with its projectiles and debris), the bonuses on the ground, the clouds and the random
+  // generator's state. Two runs of a match are the same match while their digests agree.
+  uint64_t StateDigest() const;
 
   int32_t LastBot = 0;
   uint8_t Collisions = 0;

@@ -25,16 +25,7 @@ struct Digest {
 };
 
 // The aircraft with their projectile and debris lists, the bonus items, the clouds and the random
-// generator's state.
-inline uint64_t FrameDigest() {
-  Digest d;
-  for (const auto& seat : World->Match.Seats) d.AddValue(seat->Rec);
-  d.AddValue(World->Match.ItemCount);
-  d.Add(World->Match.Items.data(), sizeof(TItemRecord) * static_cast<size_t>(World->Match.ItemCount));
-  d.AddValue(World->Match.Clouds.Count);
-  for (int32_t c = 0; c < World->Match.Clouds.Count; ++c) d.AddValue(World->Match.Clouds.CloudList[static_cast<size_t>(c)]);
-  d.AddValue(RandomSeed());
-  return d.value;
-}
+// generator's state: the game's own digest, which recordings keep.
+inline uint64_t FrameDigest() { return World->Match.StateDigest(); }
 
 }  // namespace match_digest
