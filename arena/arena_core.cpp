@@ -1,6 +1,8 @@
 // arena_core.cpp: see arena_core.h.
 #include "arena/arena_core.h"
 
+#include "game/recording.h"
+
 #include <signal.h>
 #include <stdlib.h>
 
@@ -147,6 +149,21 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
   World->Bots.EachSeatOwnLibrary = files.size() > 1;
   SetRandomSeed(seed);
 
+  recording::Recording rec;
+  if (!o.record_file.empty()) {
+    recording::Header& h = rec.header;
+    h.program_version = o.program_version;
+    h.collisions = o.collisions;
+    h.graphics = World->Match.Graphics;
+    h.time_limit = o.time_limit;
+    h.frag_limit = o.frag_limit;
+    h.seed = seed;
+    h.tick_fraction = World->Match.TickCarry();
+    h.humans = HumanCount;
+    h.content_digest = World->ContentDigest();
+    World->OnMatchFrame = [&rec](const recording::Frame& f) { rec.frames.push_back(f); };
+  }
+
   std::vector<SeatWatch> watch(static_cast<size_t>(World->Match.LastSeat + 1));
   match.seats.resize(watch.size());
   for (size_t s = 0; s < watch.size(); ++s) {
@@ -255,5 +272,75 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
   match.time_ran_out = World->Match.MatchStopped && !match.frag_limit_reached && World->Match.TimeLeft <= 0.0f;
   match.items.assign(World->Match.Items.begin(), World->Match.Items.begin() + World->Match.ItemCount);
   match.seed_after = RandomSeed();
+  if (!o.record_file.empty()) {
+    World->OnMatchFrame = nullptr;
+    for (size_t s = 0; s < watch.size(); ++s) {
+      rec.header.seats.push_back({match.seats[s].name, World->ModelNames[s], match.seats[s].bot});
+    }
+    rec.final_digest = World->Match.StateDigest();
+    rec.final_places.assign(match.place_seat.begin(), match.place_seat.begin() + static_cast<long>(watch.size()));
+    if (!recording::Save(o.record_file, rec, error)) return false;
+  }
+  return true;
+}
+
+bool CheckRecordedMatch(const std::string& file, const std::string& base_dir, const std::string& program_version,
+                        std::string& report, std::string& error) {
+  const std::optional<recording::Recording> loaded = recording::Load(file, error);
+  if (!loaded) return false;
+  const recording::Recording& rec = *loaded;
+  const recording::Header& h = rec.header;
+  if (h.program_version != program_version) {
+    error = file + ": recorded by version " + h.program_version + ", this is " + program_version;
+    return false;
+  }
+  const int32_t seats = static_cast<int32_t>(h.seats.size());
+  if (seats < 1 || h.humans < 0 || h.humans > seats || h.graphics < 0 || h.graphics > 2) {
+    error = file + ": the recording's seats or settings are not a match this program can play";
+    return false;
+  }
+  ArenaOptions o;
+  o.idle_seats = h.humans;
+  o.bot_files.assign(static_cast<size_t>(seats - h.humans), std::string());
+  o.collisions = h.collisions;
+  o.graphics = h.graphics;
+  o.time_limit = h.time_limit;
+  o.frag_limit = h.frag_limit;
+  MatchWorld world;
+  if (!world.Open(SettingsText(o), base_dir, 320, 240, false)) {
+    error = world.error;
+    return false;
+  }
+  World->LoadRocket();
+  HumanCount = h.humans;
+  BotCount = seats - h.humans;
+  for (int32_t s = 0; s < seats; ++s) World->ModelNames[static_cast<size_t>(s)] = h.seats[static_cast<size_t>(s)].model;
+  World->NewMatch(false);
+  if (World->ContentDigest() != h.content_digest) {
+    error = file + ": recorded with other models or model descriptions than those in " + base_dir;
+    return false;
+  }
+  SetRandomSeed(h.seed);
+  World->Match.SetTickCarry(h.tick_fraction);
+  int64_t frames = 0;
+  for (const recording::Frame& f : rec.frames) {
+    World->ReplayFrame = &f;
+    world.Frame(10);
+    ++frames;
+  }
+  World->ReplayFrame = nullptr;
+  World->Match.RankSeats();
+  std::vector<int32_t> places(World->Match.RankSeat.begin(), World->Match.RankSeat.begin() + seats);
+  std::ostringstream line;
+  line << file << ": " << frames << " frames replayed";
+  report = line.str();
+  if (World->Match.StateDigest() != rec.final_digest) {
+    error = file + ": the replay ends in another state than the recorded match (" + std::to_string(frames) + " frames)";
+    return false;
+  }
+  if (places != rec.final_places) {
+    error = file + ": the replay ends in other places than the recorded match";
+    return false;
+  }
   return true;
 }

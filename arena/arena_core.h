@@ -37,6 +37,9 @@ struct ArenaOptions {
   // left it: for records kept frame by frame.
   std::function<void(int64_t frame)> on_frame;
   std::FILE* events = nullptr;       // when set, every death is written here as it happens
+  // When set, the match is recorded to this file (docs/recording.md), with program_version.
+  std::string record_file;
+  std::string program_version;
 };
 
 struct ArenaSeat {
@@ -78,3 +81,10 @@ void EndArena();
 // world cannot be built or no bot plug-in is accepted. A plug-in that fails during the match ends
 // it, lost by that plug-in (see ArenaMatch::failure); that is still a played match.
 bool PlayArenaMatch(const ArenaOptions& options, uint32_t seed, ArenaMatch& match, std::string& error);
+
+// Plays a recorded match again from its file, without plug-ins, and checks it ends as recorded:
+// the same state digest and places. `program_version` is this program's; a recording made by
+// another version, or with other models than those in `base_dir`, is refused. True when the
+// replay matched; otherwise `error` is one line saying how it did not.
+bool CheckRecordedMatch(const std::string& file, const std::string& base_dir, const std::string& program_version,
+                        std::string& report, std::string& error);

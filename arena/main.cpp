@@ -38,6 +38,10 @@ const char kUsage[] =
     "                    (default 1000; 0: no limit)\n"
     "  --match-limit S   a match running longer than S seconds of real time is stopped (default\n"
     "                    300; 0: no limit)\n"
+    "  --record DIR      record every match to DIR/match-<seed>.kxr (see docs/recording.md)\n"
+    "  --replay FILE --check\n"
+    "                    play the recorded match FILE again without plug-ins and check that it\n"
+    "                    ends as recorded (exit code 0), or say how it does not (1)\n"
     "  --help, --version this text, or the version\n"
     "A plug-in that crashes, hangs, writes outside its key record or holds up a match past its\n"
     "limit loses that match: its seats take the last places and the next match goes on.\n";
@@ -97,7 +101,8 @@ int main(int argc, char** argv) {
   ArenaOptions o;
   o.time_limit = 60000;
   long long seed = 1, matches = 1;
-  std::string data, dump;
+  std::string data, dump, record_dir, replay;
+  bool check = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool has_value = i + 1 < argc;
@@ -118,6 +123,12 @@ int main(int argc, char** argv) {
       data = argv[++i];
     } else if (arg == "--dump" && has_value) {
       dump = argv[++i];
+    } else if (arg == "--record" && has_value) {
+      record_dir = argv[++i];
+    } else if (arg == "--replay" && has_value) {
+      replay = argv[++i];
+    } else if (arg == "--check") {
+      check = true;
     } else if (arg == "--idle" && has_value && ParseInt(argv[i + 1], 0, 3, v)) {
       o.idle_seats = static_cast<int32_t>(v), ++i;
     } else if (arg == "--seed" && has_value && ParseInt(argv[i + 1], 0, 4294967295LL, v)) {
@@ -145,6 +156,25 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (!replay.empty() || check) {
+    if (replay.empty() || !check || !o.bot_files.empty()) {
+      std::fprintf(stderr, "kestrix-arena: --replay FILE goes with --check, and without --bot\n%s", kUsage);
+      return 2;
+    }
+    const std::string base = data.empty() ? platform::LocateGameFiles(OwnFolder(), OwnFolder(), "").content
+                                          : (std::filesystem::path(data) / "base").string();
+    std::string report, error;
+    const bool same = CheckRecordedMatch(replay, base, KX_VERSION, report, error);
+    if (!report.empty()) std::printf("%s\n", report.c_str());
+    std::fflush(stdout);
+    EndArena();
+    if (!same) {
+      std::fprintf(stderr, "kestrix-arena: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("%s: the replay ends as the match did\n", replay.c_str());
+    return 0;
+  }
   if (o.bot_files.empty() || o.idle_seats + static_cast<int>(o.bot_files.size()) > 4) {
     std::fprintf(stderr, "kestrix-arena: give one to four seats, at least one of them --bot\n%s", kUsage);
     return 2;
@@ -167,6 +197,10 @@ int main(int argc, char** argv) {
   for (long long n = 0; n < matches; ++n) {
     const uint32_t match_seed = static_cast<uint32_t>(seed + n);
     std::string error;
+    if (!record_dir.empty()) {
+      o.record_file = (std::filesystem::path(record_dir) / ("match-" + std::to_string(match_seed) + ".kxr")).string();
+      o.program_version = KX_VERSION;
+    }
     if (!PlayArenaMatch(o, match_seed, m, error)) {
       std::fflush(stdout);
       std::fprintf(stderr, "kestrix-arena: %s\n", error.c_str());

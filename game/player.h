@@ -163,6 +163,10 @@ class TMatchContext {
   // Takes `dt` as this frame's step: sets Dt, and Ticks from the steps so far with the fraction
   // that did not make a whole tick carried over to the next frame.
   void SetStep(float dt);
+  // The part of a tick carried to the next frame; a recording keeps it from the start of a match,
+  // and a replay starts from it.
+  double TickCarry() const { return TickFraction; }
+  void SetTickCarry(double fraction) { TickFraction = fraction; }
 
   // The contact pass over all seats (bonus pickup, collisions, ground and ceiling, the death step).
   // Every aircraft's update runs it, so it runs once per seat each frame.

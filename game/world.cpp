@@ -20,6 +20,7 @@
 #include "game/texture_slots.h"
 #include "gl/opengl_ext.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/library.h"
 #include "platform/paths.h"
@@ -227,7 +228,7 @@ int32_t TWorld::LoadBotLibraries() {
   return static_cast<int32_t>(Bots.Libraries.size());
 }
 
-void TWorld::NewMatch() {
+void TWorld::NewMatch(bool with_plugins) {
   std::array<std::string, 4> model_files;
   for (size_t i = 0; i < model_files.size(); ++i) {
     const std::string& name = Match.Graphics == platform::kGraphFull ? ModelNames[i] : PoorModelNames[i];
@@ -235,7 +236,9 @@ void TWorld::NewMatch() {
   }
   Match.Media.Rocket = RocketModel.get();
   Match.PlaceSeats(HumanCount, BotCount, model_files);
-  if (LoadBotLibraries() == 0) {
+  if (!with_plugins) {
+    BotProcessAI = nullptr;
+  } else if (LoadBotLibraries() == 0) {
     BotCount = 0;
     // Seats that nothing would fly are not kept in the match.
     Match.DropBotSeats(HumanCount);
@@ -245,6 +248,21 @@ void TWorld::NewMatch() {
   CanContinue = 1;
   platform::ShowCursor(false);
   Match.Begin(FragLimitSetting, TimeLimitSetting);
+}
+
+uint64_t TWorld::ContentDigest() const {
+  uint64_t digest = recording::Fnv1a(nullptr, 0);
+  for (int32_t s = 0; s <= Match.LastSeat && s < 4; ++s) {
+    const size_t i = static_cast<size_t>(s);
+    const std::string& model = Match.Graphics == platform::kGraphFull ? ModelNames[i] : PoorModelNames[i];
+    for (const std::string& file : {ContentFile("mesh/" + model + ".3ds"), ContentFile("mesh/" + ModelNames[i] + ".ini")}) {
+      // A missing file adds nothing; a replay's models must then be missing too.
+      std::vector<uint8_t> bytes;
+      platform::ReadWholeFile(platform::ResolvePath(file), bytes);
+      digest = recording::Fnv1a(bytes.data(), bytes.size(), digest);
+    }
+  }
+  return digest;
 }
 
 void FpsTick(void* world) {

@@ -70,7 +70,10 @@ class TWorld {
   void Frame();
   // Starts a match with HumanCount human and BotCount bot seats: the aircraft models for the
   // graphics level, the seats at their starts, the bot plug-ins, the limits; the screen goes to play.
-  void NewMatch();
+  // Without plug-ins (a replay, whose bots' keys are recorded) the bot seats stay, flown by nobody.
+  void NewMatch(bool with_plugins = true);
+  // FNV-1a of the model and model description files the seats of the match fly, in seat order.
+  uint64_t ContentDigest() const;
   // Reads the controls at the end of a frame: Esc, the volume keys, the joystick or the mouse as a
   // joystick, the bot keys, and per seat the pitch and weapon controls.
   void ProcessInput();

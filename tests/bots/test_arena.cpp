@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "arena/arena_core.h"
+#include "game/recording.h"
 #include "tests/support/files.h"
 #include "tests/support/message_capture.h"
 
@@ -294,3 +295,58 @@ TEST(ArenaTest, AFailingPlugInLosesItsMatchAndTheNextOneIsPlayed) {
 }
 
 }  // namespace
+
+// A match recorded by the arena replays without its plug-ins to the same end, at every graphics
+// level; a recording with one control of one frame changed, a damaged file, another program
+// version or other models are refused with one line saying so.
+TEST(ArenaRecordings, ARecordedMatchReplaysToTheSameEndAndAnAlteredOneDoesNot) {
+  const fs::path dir = test_files::MakeTempDir("kx_recordings");
+  const std::string arena = Quote(KX_ARENA) + " --data " + Quote(KX_GAME_DIR);
+  for (int graphics = 0; graphics <= 2; ++graphics) {
+    const CommandRun played = RunCommand(arena + " --bot " + Quote(KX_KITE_BOT) + " --bot " + Quote(KX_KITE_BOT) +
+                                         " --idle 1 --seed 11 --time-limit 2000 --graphics " +
+                                         std::to_string(graphics) + " --record " + Quote(dir.string()));
+    ASSERT_EQ(played.status, 0) << played.out;
+    const fs::path file = dir / "match-11.kxr";
+    const CommandRun checked = RunCommand(arena + " --replay " + Quote(file.string()) + " --check");
+    EXPECT_EQ(checked.status, 0) << checked.out;
+    EXPECT_NE(checked.out.find("the replay ends as the match did"), std::string::npos) << checked.out;
+
+    std::string error;
+    std::optional<recording::Recording> rec = recording::Load(file.string(), error);
+    ASSERT_TRUE(rec) << error;
+    EXPECT_EQ(rec->header.humans, 1);
+    ASSERT_EQ(rec->header.seats.size(), 3u);
+    EXPECT_TRUE(rec->header.seats[1].bot && rec->header.seats[2].bot && !rec->header.seats[0].bot);
+    ASSERT_GT(rec->frames.size(), 200u);
+    recording::Recording altered = *rec;
+    altered.frames[150].seat_controls[1] ^= 1u;  // the first bot climbs, or does not, for one frame
+    const fs::path other = dir / "altered.kxr";
+    ASSERT_TRUE(recording::Save(other.string(), altered, error)) << error;
+    const CommandRun refused = RunCommand(arena + " --replay " + Quote(other.string()) + " --check");
+    EXPECT_EQ(refused.status, 1) << refused.out;
+    EXPECT_NE(refused.out.find("the replay ends in another state than the recorded match"), std::string::npos)
+        << refused.out;
+  }
+
+  // One byte of the file changed, a recording from another version, and one made with other models.
+  const fs::path file = dir / "match-11.kxr";
+  std::string bytes = test_files::ReadBytes(file);
+  bytes[bytes.size() - 5] = static_cast<char>(bytes[bytes.size() - 5] ^ 1);
+  test_files::WriteBytes(dir / "flipped.kxr", bytes);
+  std::string error;
+  recording::Recording rec = *recording::Load(file.string(), error);
+  rec.header.program_version = "0.9.0";
+  ASSERT_TRUE(recording::Save((dir / "older.kxr").string(), rec, error));
+  rec = *recording::Load(file.string(), error);
+  rec.header.content_digest ^= 1;
+  ASSERT_TRUE(recording::Save((dir / "models.kxr").string(), rec, error));
+  for (const auto& [name, why] : std::vector<std::pair<std::string, std::string>>{
+           {"flipped.kxr", "damaged"}, {"older.kxr", "recorded by version 0.9.0"}, {"models.kxr", "other models"}}) {
+    const CommandRun refused = RunCommand(arena + " --replay " + Quote((dir / name).string()) + " --check");
+    EXPECT_EQ(refused.status, 1) << name << ": " << refused.out;
+    EXPECT_NE(refused.out.find(why), std::string::npos) << name << ": " << refused.out;
+    EXPECT_NE(refused.out.find((dir / name).string()), std::string::npos) << "the message names the file: " << refused.out;
+  }
+  fs::remove_all(dir);
+}
