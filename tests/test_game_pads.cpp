@@ -4,9 +4,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/game_pads.h"
+#include "tests/support/virtual_pad.h"
 
 namespace {
 
@@ -21,52 +23,19 @@ class GamePadsTest : public ::testing::Test {
   }
   void TearDown() override {
     pads_.Close();
-    for (const Pad& pad : attached_) {
-      if (pad.handle != nullptr) SDL_JoystickClose(pad.handle);
-    }
-    // Detach from the last index down, so the earlier indices stay valid.
-    for (int i = SDL_NumJoysticks() - 1; i >= 0; --i) SDL_JoystickDetachVirtual(i);
+    attached_.clear();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   }
 
-  struct Pad {
-    SDL_Joystick* handle = nullptr;
-    SDL_JoystickID id = -1;
-  };
-
   // Plugs in a virtual controller; returns its place in attached_.
   size_t PlugIn() {
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                SDL_CONTROLLER_BUTTON_MAX, 0);
-    EXPECT_GE(index, 0) << SDL_GetError();
-    Pad pad;
-    pad.handle = SDL_JoystickOpen(index);
-    EXPECT_NE(pad.handle, nullptr) << SDL_GetError();
-    pad.id = SDL_JoystickInstanceID(pad.handle);
-    attached_.push_back(pad);
+    attached_.push_back(std::make_unique<VirtualPad>());
+    EXPECT_TRUE(attached_.back()->Attached()) << SDL_GetError();
     return attached_.size() - 1;
   }
-
-  void PullOut(size_t which) {
-    Pad& pad = attached_[which];
-    const int index = DeviceIndex(pad.id);
-    SDL_JoystickClose(pad.handle);
-    pad.handle = nullptr;
-    ASSERT_GE(index, 0);
-    SDL_JoystickDetachVirtual(index);
-  }
-
-  static int DeviceIndex(SDL_JoystickID id) {
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-      if (SDL_JoystickGetDeviceInstanceID(i) == id) return i;
-    }
-    return -1;
-  }
-
-  void Press(size_t which, SDL_GameControllerButton button, bool down = true) {
-    SDL_JoystickSetVirtualButton(attached_[which].handle, button, down ? SDL_PRESSED : SDL_RELEASED);
-  }
-  void Tilt(size_t which, Sint16 y) { SDL_JoystickSetVirtualAxis(attached_[which].handle, SDL_CONTROLLER_AXIS_LEFTY, y); }
+  void PullOut(size_t which) { attached_[which]->PullOut(); }
+  void Press(size_t which, SDL_GameControllerButton button, bool down = true) { attached_[which]->Press(button, down); }
+  void Tilt(size_t which, Sint16 y) { attached_[which]->Tilt(y); }
 
   static std::vector<std::pair<int, bool>> Numbers(const std::vector<PadChange>& changes) {
     std::vector<std::pair<int, bool>> out;
@@ -75,7 +44,7 @@ class GamePadsTest : public ::testing::Test {
   }
 
   GamePads pads_;
-  std::vector<Pad> attached_;
+  std::vector<std::unique_ptr<VirtualPad>> attached_;
 };
 
 using Changes = std::vector<std::pair<int, bool>>;

@@ -3,11 +3,13 @@
 // out mid-match, and a settings file that names none. Virtual controllers stand in for pads.
 #include <SDL.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/keyboard.h"
 #include "platform/text_codec.h"
 #include "tests/match_fixture.h"
+#include "tests/support/virtual_pad.h"
 
 namespace {
 
@@ -33,38 +35,19 @@ class PadInputTest : public MatchTest {
   }
   void TearDown() override {
     World->Pads.Close();
-    for (SDL_Joystick* pad : pad_) {
-      if (pad == nullptr) continue;
-      const SDL_JoystickID id = SDL_JoystickInstanceID(pad);
-      SDL_JoystickClose(pad);
-      Detach(id);
-    }
+    for (auto& pad : pad_) pad.reset();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     platform::SetKeyboardSource({});
   }
 
-  static SDL_Joystick* PlugIn() {
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                SDL_CONTROLLER_BUTTON_MAX, 0);
-    EXPECT_GE(index, 0) << SDL_GetError();
-    return SDL_JoystickOpen(index);
+  static std::unique_ptr<VirtualPad> PlugIn() {
+    auto pad = std::make_unique<VirtualPad>();
+    EXPECT_TRUE(pad->Attached()) << SDL_GetError();
+    return pad;
   }
-  static void Detach(SDL_JoystickID id) {
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-    }
-  }
-  void PullOut(int which) {
-    const SDL_JoystickID id = SDL_JoystickInstanceID(pad_[which]);
-    SDL_JoystickClose(pad_[which]);
-    pad_[which] = nullptr;
-    Detach(id);
-  }
-
-  void Tilt(int which, int y) { SDL_JoystickSetVirtualAxis(pad_[which], SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(y)); }
-  void Press(int which, SDL_GameControllerButton button, bool down = true) {
-    SDL_JoystickSetVirtualButton(pad_[which], button, down ? SDL_PRESSED : SDL_RELEASED);
-  }
+  void PullOut(int which) { pad_[which].reset(); }
+  void Tilt(int which, int y) { pad_[which]->Tilt(y); }
+  void Press(int which, SDL_GameControllerButton button, bool down = true) { pad_[which]->Press(button, down); }
 
   // Each seat's heading change over one reading of the controls.
   std::pair<float, float> Turns() {
@@ -85,7 +68,7 @@ class PadInputTest : public MatchTest {
     return "";
   }
 
-  SDL_Joystick* pad_[2] = {nullptr, nullptr};
+  std::unique_ptr<VirtualPad> pad_[2];
 };
 
 // The stick on the joystick's scale (0 up .. 65535 down) has the joystick's dead band and

@@ -25,6 +25,7 @@
 #include "setup/startup.h"
 #include "setup/strkey.h"
 #include "setup/tests/fixture.h"
+#include "tests/support/virtual_pad.h"
 
 using setup::TMainForm;
 using setup_test::GameFolder;
@@ -546,11 +547,8 @@ class SetupWindowTest : public QObject {
       QSKIP("a real joystick is attached");
     }
     folder_->Write("Kestrix.ini", "[Controllers]\nSeat3=1\n");
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                SDL_CONTROLLER_BUTTON_MAX, 0);
-    QVERIFY(index >= 0);
-    SDL_Joystick* pad = SDL_JoystickOpen(index);
-    QVERIFY(pad != nullptr);
+    auto pad = std::make_unique<VirtualPad>();
+    QVERIFY(pad->Attached());
     {
       Window w(*folder_);
       TMainForm& f = w.form;
@@ -558,15 +556,13 @@ class SetupWindowTest : public QObject {
       QCOMPARE(f.PadList->Item(2), "Геймпад 2 (не подключён)");
       auto lit = [&f](int seat) { return !f.PadLamps[seat]->Widget()->styleSheet().isEmpty(); };
       QVERIFY(!lit(2));
-      SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_Y, SDL_PRESSED);
+      pad->Press(SDL_CONTROLLER_BUTTON_Y);
       QTRY_VERIFY(lit(2));
       QVERIFY(!lit(0) && !lit(1) && !lit(3));
-      SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_Y, SDL_RELEASED);
+      pad->Press(SDL_CONTROLLER_BUTTON_Y, false);
       QTRY_VERIFY(!lit(2));
       // Pulled out: the list says so.
-      SDL_JoystickClose(pad);
-      pad = nullptr;
-      SDL_JoystickDetachVirtual(index);
+      pad->PullOut();
       QTRY_COMPARE(f.PadList->Item(1), "Геймпад 1 (не подключён)");
       f.close();
     }

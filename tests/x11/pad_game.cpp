@@ -19,16 +19,11 @@
 #include "game/game_main.h"
 #include "game/globals.h"
 #include "game/world.h"
+#include "tests/support/virtual_pad.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-SDL_Joystick* PlugIn() {
-  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                              SDL_CONTROLLER_BUTTON_MAX, 0);
-  return index < 0 ? nullptr : SDL_JoystickOpen(index);
-}
 
 // The match's state is read from this thread without locks: a test harness watching floats the
 // game thread writes, where a torn read would at worst fail the test, never the game.
@@ -42,28 +37,24 @@ void Report() {
   std::fflush(stdout);
 }
 
-void Fly(SDL_Joystick* first, SDL_Joystick* second, std::atomic<bool>& done) {
+void Fly(VirtualPad& first, VirtualPad& second, std::atomic<bool>& done) {
   while (!done && !InPlay()) std::this_thread::sleep_for(50ms);
   if (done) return;
   std::this_thread::sleep_for(1s);  // the match settles
   Report();
-  SDL_JoystickSetVirtualAxis(first, SDL_CONTROLLER_AXIS_LEFTY, 32767);
-  SDL_JoystickSetVirtualButton(first, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
-  SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_PRESSED);
-  SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+  first.Tilt(32767);
+  first.Press(SDL_CONTROLLER_BUTTON_A);
+  second.Press(SDL_CONTROLLER_BUTTON_DPAD_UP);
+  second.Press(SDL_CONTROLLER_BUTTON_A);
   std::puts("steer");
   std::fflush(stdout);
   std::this_thread::sleep_for(2500ms);
-  SDL_JoystickSetVirtualAxis(first, SDL_CONTROLLER_AXIS_LEFTY, 0);
-  SDL_JoystickSetVirtualButton(first, SDL_CONTROLLER_BUTTON_A, SDL_RELEASED);
-  SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_RELEASED);
-  SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_A, SDL_RELEASED);
+  first.Tilt(0);
+  first.Press(SDL_CONTROLLER_BUTTON_A, false);
+  second.Press(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
+  second.Press(SDL_CONTROLLER_BUTTON_A, false);
   Report();
-  const SDL_JoystickID id = SDL_JoystickInstanceID(second);
-  SDL_JoystickClose(second);
-  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-    if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-  }
+  second.PullOut();
   std::puts("unplugged");
   std::fflush(stdout);
 }
@@ -81,16 +72,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pad_game: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Joystick* first = PlugIn();
-  SDL_Joystick* second = PlugIn();
-  if (first == nullptr || second == nullptr) {
+  VirtualPad first, second;
+  if (!first.Attached() || !second.Attached()) {
     std::fprintf(stderr, "pad_game: no virtual controller: %s\n", SDL_GetError());
     return 1;
   }
   std::atomic<bool> done{false};
-  std::thread pilot(Fly, first, second, std::ref(done));
+  std::thread pilot(Fly, std::ref(first), std::ref(second), std::ref(done));
   const int code = RunGame(argc, argv);
   done = true;
   pilot.join();
+  // The game shut SDL down on its way out, which let the devices go.
+  first.Forget();
+  second.Forget();
   return code;
 }
