@@ -46,9 +46,9 @@ void TWorld::PollPads() {
     for (int32_t seat = 0; seat < HumanCount && seat < 4; ++seat) {
       if (SeatPads[static_cast<size_t>(seat)] != change.number) continue;
       const std::string& name = PlayerNames[static_cast<size_t>(seat)];
-      PadNotice = platform::Utf8ToCp1251(change.connected ? "Контроллер " : "Контроллер ") +
-                  std::to_string(change.number) +
-                  platform::Utf8ToCp1251(change.connected ? " подключён: " : " отключён, на клавиатуре: ") + name;
+      PadNotice = platform::Utf8ToCp1251("Контроллер " + std::to_string(change.number) +
+                                         (change.connected ? " подключён: " : " отключён, на клавиатуре: ")) +
+                  name;
       PadNoticeUntil = platform::TimeGetTime() + kPadNoticeMs;
     }
   }

@@ -223,12 +223,14 @@ void TMainForm::BuildWindow() {
   // the keyboard, as the game reads it), and lamps that show which pad is which.
   label("Геймпад:", 5, 259, 70, TAlign::Right);
   PadList = std::make_unique<ctl::TComboBox>(this, 80, 254, 155, 24);
-  for (int n = 0; n <= platform::kMaxPads; ++n) PadList->Add("");
+  PadList->Add("Клавиатура");
+  for (int n = 1; n <= platform::kMaxPads; ++n) PadList->Add("");
   PadList->OnSelect = [this] { SelectPad(); };
   for (int i = 0; i < platform::kSeatCount; ++i) {
     const int32_t pad = s.ReadInteger(platform::kPadsSection, platform::SeatPadKey(i), 0);
     SeatPads[i] = pad >= 0 && pad <= platform::kMaxPads ? pad : 0;
-    PadLamps[i] = std::make_unique<ctl::TLabel>(this, "", 240 + 59 * i, 256, 56, 20, TAlign::Center);
+    PadLamps[i] = std::make_unique<ctl::TLabel>(this, "Игрок " + std::to_string(i + 1), 240 + 59 * i, 256, 56, 20,
+                                                TAlign::Center);
   }
   RefreshPads();
   PadList->Select(SeatPads[CurrentPlayer()]);
@@ -244,20 +246,23 @@ void TMainForm::SelectPad() {
 
 void TMainForm::RefreshPads() {
   Pads.Poll();
-  PadList->Widget()->setItemText(0, QStringLiteral("Клавиатура"));
+  // Twenty times a second: a widget is touched only when what it shows changes, since a new style
+  // sheet makes Qt lay the label out again.
   for (int n = 1; n <= platform::kMaxPads; ++n) {
-    const std::string& name = Pads.Name(n);
-    const std::string text = "Геймпад " + std::to_string(n) + (Pads.Connected(n) ? ": " + name : " (не подключён)");
-    PadList->Widget()->setItemText(n, QString::fromStdString(text));
+    const std::string text =
+        "Геймпад " + std::to_string(n) + (Pads.Connected(n) ? ": " + Pads.Name(n) : std::string(" (не подключён)"));
+    const QString shown = QString::fromStdString(text);
+    if (PadList->Widget()->itemText(n) != shown) PadList->Widget()->setItemText(n, shown);
   }
   for (int i = 0; i < platform::kSeatCount; ++i) {
     const int32_t pad = SeatPads[i];
     QLabel* lamp = PadLamps[i]->Widget();
-    lamp->setText(QString::fromStdString("Игрок " + std::to_string(i + 1)));
-    lamp->setToolTip(QString::fromStdString(pad == 0 ? std::string("Клавиатура") : "Геймпад " + std::to_string(pad)));
+    const QString tip = QString::fromStdString(pad == 0 ? std::string("Клавиатура") : "Геймпад " + std::to_string(pad));
+    if (lamp->toolTip() != tip) lamp->setToolTip(tip);
     // Lit while a button on the seat's controller is held: press one to see whose it is.
     const bool lit = pad != 0 && Pads.Reading(pad).any_button;
-    lamp->setStyleSheet(lit ? QStringLiteral("background: #ffd84a; color: black; border-radius: 3px;") : QString());
+    const QString style = lit ? QStringLiteral("background: #ffd84a; color: black; border-radius: 3px;") : QString();
+    if (lamp->styleSheet() != style) lamp->setStyleSheet(style);
   }
 }
 
