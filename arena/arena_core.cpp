@@ -14,6 +14,8 @@
 #include <system_error>
 
 #include "arena/match_world.h"
+#include "arena/replay_world.h"
+#include "game/replay.h"
 #include "assets/unit3ds.h"
 #include "game/globals.h"
 #include "game/random.h"
@@ -151,16 +153,7 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
 
   recording::Recording rec;
   if (!o.record_file.empty()) {
-    recording::Header& h = rec.header;
-    h.program_version = o.program_version;
-    h.collisions = o.collisions;
-    h.graphics = World->Match.Graphics;
-    h.time_limit = o.time_limit;
-    h.frag_limit = o.frag_limit;
-    h.seed = seed;
-    h.tick_fraction = World->Match.TickCarry();
-    h.humans = HumanCount;
-    h.content_digest = World->ContentDigest();
+    rec.header = replay::HeaderOfMatch(*World, o.program_version);
     World->OnMatchFrame = [&rec](const recording::Frame& f) { rec.frames.push_back(f); };
   }
 
@@ -274,9 +267,7 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
   match.seed_after = RandomSeed();
   if (!o.record_file.empty()) {
     World->OnMatchFrame = nullptr;
-    for (size_t s = 0; s < watch.size(); ++s) {
-      rec.header.seats.push_back({match.seats[s].name, World->ModelNames[s], match.seats[s].bot});
-    }
+    for (size_t s = 0; s < watch.size() && s < rec.header.seats.size(); ++s) rec.header.seats[s].name = match.seats[s].name;
     rec.final_digest = World->Match.StateDigest();
     rec.final_places.assign(match.place_seat.begin(), match.place_seat.begin() + static_cast<long>(watch.size()));
     if (!recording::Save(o.record_file, rec, error)) return false;
@@ -288,58 +279,19 @@ bool CheckRecordedMatch(const std::string& file, const std::string& base_dir, co
                         std::string& report, std::string& error) {
   const std::optional<recording::Recording> loaded = recording::Load(file, error);
   if (!loaded) return false;
-  const recording::Recording& rec = *loaded;
-  const recording::Header& h = rec.header;
-  if (h.program_version != program_version) {
-    error = file + ": recorded by version " + h.program_version + ", this is " + program_version;
+  ReplayWorld replay;
+  if (!replay.Open(*loaded, base_dir, program_version, 320, 240, false, false, error)) {
+    error = file + ": " + error;
     return false;
   }
-  const int32_t seats = static_cast<int32_t>(h.seats.size());
-  if (seats < 1 || h.humans < 0 || h.humans > seats || h.graphics < 0 || h.graphics > 2) {
-    error = file + ": the recording's seats or settings are not a match this program can play";
-    return false;
+  while (replay.Step()) {
   }
-  ArenaOptions o;
-  o.idle_seats = h.humans;
-  o.bot_files.assign(static_cast<size_t>(seats - h.humans), std::string());
-  o.collisions = h.collisions;
-  o.graphics = h.graphics;
-  o.time_limit = h.time_limit;
-  o.frag_limit = h.frag_limit;
-  MatchWorld world;
-  if (!world.Open(SettingsText(o), base_dir, 320, 240, false)) {
-    error = world.error;
-    return false;
-  }
-  World->LoadRocket();
-  HumanCount = h.humans;
-  BotCount = seats - h.humans;
-  for (int32_t s = 0; s < seats; ++s) World->ModelNames[static_cast<size_t>(s)] = h.seats[static_cast<size_t>(s)].model;
-  World->NewMatch(false);
-  if (World->ContentDigest() != h.content_digest) {
-    error = file + ": recorded with other models or model descriptions than those in " + base_dir;
-    return false;
-  }
-  SetRandomSeed(h.seed);
-  World->Match.SetTickCarry(h.tick_fraction);
-  int64_t frames = 0;
-  for (const recording::Frame& f : rec.frames) {
-    World->ReplayFrame = &f;
-    world.Frame(10);
-    ++frames;
-  }
-  World->ReplayFrame = nullptr;
-  World->Match.RankSeats();
-  std::vector<int32_t> places(World->Match.RankSeat.begin(), World->Match.RankSeat.begin() + seats);
   std::ostringstream line;
-  line << file << ": " << frames << " frames replayed";
+  line << file << ": " << replay.FramesPlayed() << " frames replayed";
   report = line.str();
-  if (World->Match.StateDigest() != rec.final_digest) {
-    error = file + ": the replay ends in another state than the recorded match (" + std::to_string(frames) + " frames)";
-    return false;
-  }
-  if (places != rec.final_places) {
-    error = file + ": the replay ends in other places than the recorded match";
+  std::string why;
+  if (!replay.EndsAsRecorded(why)) {
+    error = file + ": " + why + " (" + std::to_string(replay.FramesPlayed()) + " frames)";
     return false;
   }
   return true;

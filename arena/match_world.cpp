@@ -15,6 +15,12 @@
 
 bool MatchWorld::Open(const std::string& settings_text, const std::filesystem::path& base_dir, int w, int h,
                       bool window, const std::filesystem::path& plugin_dir) {
+  return Open(platform::ReadGameSettings(platform::IniFile::FromText(settings_text)), base_dir, w, h, window,
+              plugin_dir);
+}
+
+bool MatchWorld::Open(const platform::GameSettings& settings, const std::filesystem::path& base_dir, int w, int h,
+                      bool window, const std::filesystem::path& plugin_dir) {
   width = w;
   height = h;
   platform::SetClockSource([this] { return now; });
@@ -48,7 +54,6 @@ bool MatchWorld::Open(const std::string& settings_text, const std::filesystem::p
   if (Sound) {
     for (int slot = 0; slot < TSound::kChannelSlots; ++slot) Sound->StopChannel(slot);
   }
-  const platform::GameSettings settings = platform::ReadGameSettings(platform::IniFile::FromText(settings_text));
   WorldFolders folders{base_dir.string(), {}};
   if (!plugin_dir.empty()) folders.plugins.push_back(plugin_dir.string());
   World = new TWorld(settings, std::move(folders));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/keyboard.h"
+#include "platform/settings_table.h"
 
 class MatchWorld {
  public:
@@ -22,6 +23,9 @@ class MatchWorld {
   // Without `window`, no window is made: for programs linked against the no-op GL stand-in.
   bool Open(const std::string& settings_text, const std::filesystem::path& base_dir, int width = 320,
             int height = 240, bool window = true, const std::filesystem::path& plugin_dir = {});
+  // The same from settings already read.
+  bool Open(const platform::GameSettings& settings, const std::filesystem::path& base_dir, int width, int height,
+            bool window, const std::filesystem::path& plugin_dir = {});
   ~MatchWorld();
 
   // Starts a match with these seat counts, the random generator at `seed`.

@@ -27,7 +27,10 @@ enum : uint16_t {
   kJoy = 1u << 5,
   kPad = 1u << 6,           // four bits
   kBotKeys = 1u << 10,      // four bits
-  kAllParts = (1u << 14) - 1,
+  kStopped = 1u << 14,
+  kSettings = 1u << 15,
+  kAllParts = 0xFFFF,
+  kFormat1Parts = (1u << 14) - 1,
 };
 
 class Writer {
@@ -130,6 +133,8 @@ uint16_t ChangedParts(const Frame& f, const Frame& before) {
     if (f.bot_keys[s] != before.bot_keys[s]) mask |= static_cast<uint16_t>(kBotKeys << s);
   }
   if (f.joy_y != before.joy_y || f.joy_buttons != before.joy_buttons) mask |= kJoy;
+  if (f.stopped != before.stopped) mask |= kStopped;
+  if (f.collisions != before.collisions || f.graphics != before.graphics) mask |= kSettings;
   return mask;
 }
 
@@ -149,12 +154,17 @@ void WriteFrame(Writer& w, const Frame& f, uint16_t mask) {
   for (int s = 0; s < kMaxSeats; ++s) {
     if (mask & (kBotKeys << s)) w.Raw(f.bot_keys[s].data(), f.bot_keys[s].size());
   }
+  if (mask & kStopped) w.U8(f.stopped ? 1 : 0);
+  if (mask & kSettings) {
+    w.U8(f.collisions ? 1 : 0);
+    w.I32(f.graphics);
+  }
 }
 
 // `f` starts as the frame before and takes the parts the mask names.
-bool ReadFrame(Reader& r, Frame& f) {
+bool ReadFrame(Reader& r, Frame& f, uint16_t parts) {
   const uint16_t mask = r.U16();
-  if ((mask & ~kAllParts) != 0) return false;
+  if ((mask & ~parts) != 0) return false;
   if (mask & kDt) f.dt = r.F32();
   for (int s = 0; s < kMaxSeats; ++s) {
     if (mask & (kSeatControls << s)) f.seat_controls[s] = r.U16();
@@ -168,6 +178,11 @@ bool ReadFrame(Reader& r, Frame& f) {
   }
   for (int s = 0; s < kMaxSeats; ++s) {
     if (mask & (kBotKeys << s)) r.Raw(f.bot_keys[s].data(), f.bot_keys[s].size());
+  }
+  if (mask & kStopped) f.stopped = r.U8() != 0;
+  if (mask & kSettings) {
+    f.collisions = r.U8() != 0;
+    f.graphics = r.I32();
   }
   return r.Ok();
 }
@@ -202,6 +217,21 @@ std::string Encode(const Recording& rec) {
     body.U8(h.seats[s].bot ? 1 : 0);
   }
   body.U64(h.content_digest);
+  body.F32(h.bonus_timer);
+  const size_t items = std::min<size_t>(h.items.size(), KX_ITEM_CAPACITY);
+  body.U8(static_cast<uint8_t>(items));
+  for (size_t i = 0; i < items; ++i) {
+    const TItemRecord& item = h.items[i];
+    body.F32(item.X);
+    body.F32(item.Y);
+    body.F32(item.Reserved8);
+    body.F32(item.Reserved12);
+    body.F32(item.Spin);
+    body.U8(item.Kind);
+    body.I32(item.Lifetime);
+  }
+  body.I32(h.sky);
+  body.I32(h.sky_clock);
   body.U32(static_cast<uint32_t>(rec.frames.size()));
   Frame before;
   for (size_t i = 0; i < rec.frames.size(); ++i) {
@@ -248,8 +278,8 @@ std::optional<Recording> Decode(const std::string& bytes, std::string& why) {
   head.U16();
   const uint32_t body_size = head.U32();
   const uint32_t body_crc = head.U32();
-  if (version != kFormatVersion) {
-    why = "recording format " + std::to_string(version) + ", this program reads format " + std::to_string(kFormatVersion);
+  if (version < kOldestFormat || version > kFormatVersion) {
+    why = "recording format " + std::to_string(version) + ", this program reads formats " + std::to_string(kOldestFormat) + " to " + std::to_string(kFormatVersion);
     return std::nullopt;
   }
   // Deflate packs at most about 1032 bytes into one, so a header claiming more than its stream
@@ -288,6 +318,7 @@ std::optional<Recording> Decode(const std::string& bytes, std::string& why) {
 
   Reader r(plain);
   Recording rec;
+  rec.format = version;
   Header& h = rec.header;
   h.program_version = r.Text();
   h.collisions = r.U8() != 0;
@@ -310,6 +341,27 @@ std::optional<Recording> Decode(const std::string& bytes, std::string& why) {
     h.seats.push_back(std::move(seat));
   }
   h.content_digest = r.U64();
+  if (version >= 2) {
+    h.bonus_timer = r.F32();
+    const uint8_t items = r.U8();
+    if (items > KX_ITEM_CAPACITY) {
+      why = "damaged: " + std::to_string(items) + " bonuses on the ground";
+      return std::nullopt;
+    }
+    for (uint8_t i = 0; i < items && r.Ok(); ++i) {
+      TItemRecord item{};
+      item.X = r.F32();
+      item.Y = r.F32();
+      item.Reserved8 = r.F32();
+      item.Reserved12 = r.F32();
+      item.Spin = r.F32();
+      item.Kind = r.U8();
+      item.Lifetime = r.I32();
+      h.items.push_back(item);
+    }
+    h.sky = r.I32();
+    h.sky_clock = r.I32();
+  }
   const uint32_t frames = r.U32();
   // Every frame takes at least its two-byte mask: a count beyond that cannot be right.
   if (!r.Ok() || frames > plain.size() / 2) {
@@ -318,8 +370,13 @@ std::optional<Recording> Decode(const std::string& bytes, std::string& why) {
   }
   rec.frames.reserve(frames);
   Frame f;
+  // A format 1 match ran from its first frame to its last without a stop, with the header's
+  // settings.
+  f.collisions = h.collisions;
+  f.graphics = h.graphics;
+  const uint16_t parts = version >= 2 ? kAllParts : kFormat1Parts;
   for (uint32_t i = 0; i < frames; ++i) {
-    if (!ReadFrame(r, f)) {
+    if (!ReadFrame(r, f, parts)) {
       why = "damaged: frame " + std::to_string(i + 1) + " cannot be read";
       return std::nullopt;
     }

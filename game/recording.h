@@ -13,9 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "kestrix_bot.h"
+
 namespace recording {
 
-inline constexpr uint16_t kFormatVersion = 1;
+inline constexpr uint16_t kFormatVersion = 2;
+// Format 1 lacks the state a match inherits from the one before and the per-frame stop and
+// settings; a file of it still plays the match it holds when that match was the first of its run.
+inline constexpr uint16_t kOldestFormat = 1;
 inline constexpr int kMaxSeats = 4;
 // A seat's controller stick when it has none connected.
 inline constexpr uint32_t kNoPad = 0xFFFFFFFFu;
@@ -41,6 +46,12 @@ struct Header {
   // FNV-1a (64 bits) of the model and model description files the seats flew, in seat order: a
   // replay with different content would not be the same match.
   uint64_t content_digest = 0;
+  // What a match inherits from the one before it in the same run: the bonuses lying on the ground
+  // and the bonus timer. And the sky picture shown and how far it is toward the next, for the look.
+  float bonus_timer = 0.0f;
+  std::vector<TItemRecord> items;
+  int32_t sky = 0;
+  int32_t sky_clock = 0;
 };
 
 // One frame's controls, as the seats received them.
@@ -56,11 +67,18 @@ struct Frame {
   std::array<uint32_t, kMaxSeats> pad_y{kNoPad, kNoPad, kNoPad, kNoPad};
   // Per bot slot, the key bytes its plug-in returned.
   std::array<std::array<uint8_t, 9>, kMaxSeats> bot_keys{};
+  // Whether the match was stopped as the frame began (the Pause key, its end), and the collisions
+  // and graphics settings it ran with: the menu may change them while a match waits.
+  bool stopped = false;
+  bool collisions = false;
+  int32_t graphics = 0;
 
   bool operator==(const Frame& other) const = default;
 };
 
 struct Recording {
+  // The format the file was written in; Encode always writes kFormatVersion.
+  uint16_t format = kFormatVersion;
   Header header;
   std::vector<Frame> frames;
   // A digest of the match's state after the last frame, and the places it ended with (seat

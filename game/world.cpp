@@ -282,11 +282,20 @@ void TWorld::Frame() {
   }
   if (Suspended) return;
 
+  // A replayed frame runs as it began when recorded: stopped or not, with the settings of then.
+  const bool replaying = ReplayFrame && Mode == kModeGame;
+  if (replaying) {
+    Match.MatchStopped = ReplayFrame->stopped ? 1 : 0;
+    Match.Collisions = ReplayFrame->collisions ? 1 : 0;
+    Match.Graphics = std::clamp(ReplayFrame->graphics, platform::kGraphLow, platform::kMaxGraph);
+  }
+  const bool stopped_at_start = Match.MatchStopped != 0, collisions_at_start = Match.Collisions != 0;
+  const int32_t graphics_at_start = Match.Graphics;
+
   // The step is measured against a smoothed stamp that trails the current frame by about one
   // frame interval; at 100 frames a second one tick (Dt = 1) is a hundredth of a second.
   const uint32_t now = platform::TimeGetTime();
-  Match.SetStep(ReplayFrame && Mode == kModeGame ? ReplayFrame->dt
-                                                : static_cast<float>(static_cast<uint32_t>(now - FrameStamp - StartTime)) / 20.0f);
+  Match.SetStep(replaying ? ReplayFrame->dt : static_cast<float>(static_cast<uint32_t>(now - FrameStamp - StartTime)) / 20.0f);
   PrevFrameStamp = FrameStamp;
   FrameStamp = static_cast<uint32_t>(PrevFrameStamp + (platform::TimeGetTime() - StartTime)) >> 1;
 
@@ -317,7 +326,12 @@ void TWorld::Frame() {
   ApplyVerticalSync(VSync != 0);
   PresentFrame(MainWindow);
   ProcessInput();
-  if (match_ran && OnMatchFrame) OnMatchFrame(FrameControls);
+  if (match_ran && OnMatchFrame) {
+    FrameControls.stopped = stopped_at_start;
+    FrameControls.collisions = collisions_at_start;
+    FrameControls.graphics = graphics_at_start;
+    OnMatchFrame(FrameControls);
+  }
 }
 
 void TWorld::GamePass() {
@@ -528,6 +542,7 @@ std::vector<HudField> TWorld::HudFields() const {
       }
     }
   }
+  if (!ReplayLine.empty()) add(40, 230, kMatchText, ReplayLine);
   // Below the seats' rows, for a few seconds after a controller came or went.
   if (!PadNotice.empty() && static_cast<int32_t>(PadNoticeUntil - platform::TimeGetTime()) > 0) {
     add(40, 210, kMatchText, PadNotice);

@@ -136,6 +136,8 @@ class TWorld {
   // The controls the seats received in this frame, as a recording keeps them.
   recording::Frame FrameControls;
   bool PadsPolled = false;
+  // While a recording plays back: what the replay is doing, on the HUD below the seats' rows.
+  std::string ReplayLine;
   // A short line on the HUD about a controller, shown until the given TimeGetTime.
   std::string PadNotice;
   uint32_t PadNoticeUntil = 0;

@@ -30,6 +30,12 @@ Recording Sample(size_t frames) {
   rec.header.seats = {{"KaRaBuZ", "Kestrix", false}, {"\xcf\xe8\xeb\xee\xf2", "Vireo", false},
                       {"Kite", "Osprell", true}, {"Kite", "Kestrix", true}};
   rec.header.content_digest = 0x0123456789ABCDEFull;
+  // Two bonuses left from the match before, one of them with a lifetime run out.
+  rec.header.bonus_timer = 1234.5f;
+  rec.header.items = {TItemRecord{-2.5f, -3.0f, 0.0f, 0.0f, 45.0f, KX_BONUS_SHIELD, {}, 700},
+                      TItemRecord{3.25f, -3.0f, 0.0f, 0.0f, 359.0f, KX_BONUS_SPEED, {}, 0}};
+  rec.header.sky = 3;
+  rec.header.sky_clock = 11999;
   // A match as people fly it: keys held for a while and let go, a pad's stick moving, bots
   // changing their minds now and then, and a frame step that wanders between a few values.
   uint32_t noise = 12345;
@@ -41,6 +47,9 @@ Recording Sample(size_t frames) {
     if (next() % 10 == 0) f.pad_y[1] = next() % 65536;
     if (next() % 20 == 0) f.bot_keys[next() % 2][next() % 9] ^= 1;
     if (i == frames / 2) f.joy_y = 65534, f.joy_buttons = 2;
+    // Paused now and then, and once the menu changes the graphics while the match waits.
+    if (next() % 200 == 0) f.stopped = !f.stopped;
+    if (i == frames / 3) f.graphics = 1, f.collisions = !f.collisions;
     rec.frames.push_back(f);
   }
   rec.final_digest = 0xFEEDFACECAFEBEEFull;
@@ -64,6 +73,13 @@ void ExpectSame(const Recording& a, const Recording& b) {
     EXPECT_EQ(a.header.seats[s].bot, b.header.seats[s].bot);
   }
   EXPECT_EQ(a.header.content_digest, b.header.content_digest);
+  EXPECT_EQ(a.header.bonus_timer, b.header.bonus_timer);
+  ASSERT_EQ(a.header.items.size(), b.header.items.size());
+  for (size_t i = 0; i < a.header.items.size(); ++i) {
+    EXPECT_EQ(std::memcmp(&a.header.items[i], &b.header.items[i], sizeof(TItemRecord)), 0) << "bonus " << i;
+  }
+  EXPECT_EQ(a.header.sky, b.header.sky);
+  EXPECT_EQ(a.header.sky_clock, b.header.sky_clock);
   EXPECT_TRUE(a.frames == b.frames);
   EXPECT_EQ(a.final_digest, b.final_digest);
   EXPECT_EQ(a.final_places, b.final_places);
@@ -108,7 +124,7 @@ TEST(Recording, DamagedTruncatedForeignAndNewerFilesAreRefused) {
   std::string flipped = good;
   flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x40);
   std::string newer = good;
-  newer[8] = 2;
+  newer[8] = 3;
   std::string bigger = good;
   bigger[12] = '\x7f';  // the body's length, beyond what its stream holds
   const Case cases[] = {
@@ -118,7 +134,7 @@ TEST(Recording, DamagedTruncatedForeignAndNewerFilesAreRefused) {
       {"magic only", good.substr(0, 8), "truncated"},
       {"cut in the stream", good.substr(0, good.size() - 40), "truncated"},
       {"one bit flipped", flipped, nullptr},
-      {"a newer format", newer, "recording format 2, this program reads format 1"},
+      {"a newer format", newer, "recording format 3, this program reads formats 1 to 2"},
       {"a header that lies", bigger, nullptr},
   };
   for (const Case& c : cases) {
@@ -126,7 +142,9 @@ TEST(Recording, DamagedTruncatedForeignAndNewerFilesAreRefused) {
     EXPECT_FALSE(recording::Decode(c.bytes, why)) << c.what;
     EXPECT_FALSE(why.empty()) << c.what;
     EXPECT_EQ(why.find('\n'), std::string::npos) << c.what;
-    if (c.why) EXPECT_EQ(why, c.why) << c.what;
+    if (c.why) {
+      EXPECT_EQ(why, c.why) << c.what;
+    }
   }
 }
 

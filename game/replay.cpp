@@ -1,0 +1,310 @@
+// replay.cpp: see replay.h.
+#include "game/replay.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "game/globals.h"
+#include "game/random.h"
+#include "game/sound.h"
+#include "game/world.h"
+#include "platform/text_codec.h"
+
+namespace replay {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<double, 4> kSpeeds = {0.5, 1.0, 2.0, 4.0};
+// A slow machine at four times the speed still answers the keys: beyond this many frames in one
+// pass the replay falls behind the clock rather than trying to catch up.
+constexpr int kMostFramesPerPass = 16;
+// A stall (the window dragged, the machine busy) is not made up for at once.
+constexpr uint32_t kLongestPassMs = 250;
+
+int32_t SeatCount(const recording::Header& h) { return static_cast<int32_t>(h.seats.size()); }
+
+bool PlainName(const std::string& name) {
+  return !name.empty() && name.front() != '.' && name.find_first_of("/\\") == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+// Names sort by when they were made: match-YYYYMMDD-HHMMSS[-n].kxr.
+std::string NewFileName(const fs::path& folder) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::string name = std::string("match-") + stamp;
+  std::error_code ec;
+  for (int n = 2; fs::exists(folder / (name + ".kxr"), ec); ++n) name = std::string("match-") + stamp + "-" + std::to_string(n);
+  return (folder / (name + ".kxr")).string();
+}
+
+bool IsRecordingName(const std::string& name) {
+  return name.size() > 10 && name.rfind("match-", 0) == 0 && name.compare(name.size() - 4, 4, ".kxr") == 0;
+}
+
+}  // namespace
+
+recording::Header HeaderOfMatch(const TWorld& world, const std::string& program_version) {
+  const TMatch& m = world.Match;
+  recording::Header h;
+  h.program_version = program_version;
+  h.collisions = m.Collisions != 0;
+  h.graphics = m.Graphics;
+  h.time_limit = world.TimeLimitSetting;
+  h.frag_limit = world.FragLimitSetting;
+  h.seed = RandomSeed();
+  h.tick_fraction = m.TickCarry();
+  h.humans = HumanCount;
+  for (int32_t s = 0; s <= m.LastSeat && s < recording::kMaxSeats; ++s) {
+    const size_t i = static_cast<size_t>(s);
+    const bool bot = m.Seats[i] && m.Seats[i]->Rec.IsBot != 0;
+    const std::string& name = s < HumanCount ? PlayerNames[i] : BotNames[static_cast<size_t>(s - HumanCount) & 3];
+    h.seats.push_back({name, world.ModelNames[i], bot});
+  }
+  h.content_digest = world.ContentDigest();
+  h.bonus_timer = m.BonusTimer;
+  h.items.assign(m.Items.begin(), m.Items.begin() + std::clamp(m.ItemCount, 0, KX_ITEM_CAPACITY));
+  h.sky = world.BackgroundIndex;
+  h.sky_clock = world.BackgroundClock;
+  return h;
+}
+
+void CloseRecording(const TWorld& world, recording::Recording& rec) {
+  rec.final_digest = world.Match.StateDigest();
+  // The places as the match stands, by TMatch::RankSeats's rule: only a match that ended has
+  // ranked them.
+  std::vector<std::pair<int32_t, int32_t>> order;  // frags, seat
+  for (int32_t s = 0; s <= world.Match.LastSeat && s < recording::kMaxSeats; ++s) {
+    const auto& seat = world.Match.Seats[static_cast<size_t>(s)];
+    order.emplace_back(seat ? seat->Rec.Frags : 0, s);
+  }
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  rec.final_places.clear();
+  for (const auto& entry : order) rec.final_places.push_back(entry.second);
+}
+
+std::string HeaderProblem(const recording::Header& h) {
+  const int32_t seats = SeatCount(h);
+  if (seats < 1 || seats > recording::kMaxSeats || h.humans < 0 || h.humans > seats) return "its seats cannot be played";
+  if (h.graphics < platform::kGraphLow || h.graphics > platform::kMaxGraph) return "its graphics level cannot be played";
+  for (const recording::Seat& seat : h.seats) {
+    if (!PlainName(seat.model)) return "a seat's model is not a plain name";
+  }
+  return {};
+}
+
+platform::GameSettings SettingsForReplay(const recording::Header& h, platform::GameSettings own) {
+  platform::GameSettings s = std::move(own);
+  s.collisions = h.collisions;
+  s.graph = std::clamp(h.graphics, platform::kGraphLow, platform::kMaxGraph);
+  const int32_t seats = std::clamp(SeatCount(h), 0, recording::kMaxSeats);
+  s.players = std::clamp(h.humans, 0, seats);
+  s.bots = seats - s.players;
+  s.timeLimit = h.time_limit;
+  s.fragLimit = h.frag_limit;
+  for (int32_t i = 0; i < seats; ++i) {
+    const recording::Seat& seat = h.seats[static_cast<size_t>(i)];
+    s.models[static_cast<size_t>(i)] = seat.model;
+    if (i < s.players) s.playerNames[static_cast<size_t>(i)] = seat.name;
+  }
+  s.useJoystick = false;
+  s.useMouse = false;
+  s.seatPads = {};
+  return s;
+}
+
+bool StartRecordedMatch(TWorld& world, const recording::Recording& rec, const std::string& program_version,
+                        std::string& why) {
+  const recording::Header& h = rec.header;
+  if (h.program_version != program_version) {
+    why = "recorded by version " + h.program_version + ", this is " + program_version;
+    return false;
+  }
+  if (const std::string problem = HeaderProblem(h); !problem.empty()) {
+    why = problem;
+    return false;
+  }
+  const int32_t seats = SeatCount(h);
+  HumanCount = h.humans;
+  BotCount = seats - h.humans;
+  for (int32_t s = 0; s < seats; ++s) {
+    const size_t i = static_cast<size_t>(s);
+    world.ModelNames[i] = h.seats[i].model;
+    (s < h.humans ? PlayerNames[i] : BotNames[static_cast<size_t>(s - h.humans)]) = h.seats[i].name;
+  }
+  world.Match.Collisions = h.collisions ? 1 : 0;
+  world.Match.Graphics = h.graphics;
+  world.TimeLimitSetting = h.time_limit;
+  world.FragLimitSetting = h.frag_limit;
+  world.NewMatch(false);
+  if (world.ContentDigest() != h.content_digest) {
+    why = "recorded with other models or model descriptions than the game's data";
+    return false;
+  }
+  SetRandomSeed(h.seed);
+  world.Match.SetTickCarry(h.tick_fraction);
+  // A format 1 file kept none of this: its matches were each the first of their run.
+  if (rec.format >= 2) {
+    world.Match.BonusTimer = h.bonus_timer;
+    world.Match.ItemCount = static_cast<int32_t>(std::min<size_t>(h.items.size(), KX_ITEM_CAPACITY));
+    std::copy_n(h.items.begin(), world.Match.ItemCount, world.Match.Items.begin());
+    world.BackgroundIndex = h.sky >= 0 && h.sky < BackgroundCount ? h.sky : 0;
+    world.BackgroundClock = h.sky_clock;
+  }
+  return true;
+}
+
+bool EndsAsRecorded(TWorld& world, const recording::Recording& rec, std::string& why) {
+  recording::Recording now;
+  CloseRecording(world, now);
+  if (now.final_digest != rec.final_digest) {
+    why = "the replay ends in another state than the recorded match";
+    return false;
+  }
+  if (now.final_places != rec.final_places) {
+    why = "the replay ends in other places than the recorded match";
+    return false;
+  }
+  return true;
+}
+
+MatchRecorder::MatchRecorder(std::string folder, size_t keep, std::string program_version)
+    : folder_(std::move(folder)), keep_(keep), version_(std::move(program_version)) {}
+
+void MatchRecorder::Begin(TWorld& world) {
+  rec_ = recording::Recording{};
+  rec_.header = HeaderOfMatch(world, version_);
+  active_ = keep_ > 0;
+  world.OnMatchFrame = [this, &world](const recording::Frame& frame) { Frame(world, frame); };
+}
+
+void MatchRecorder::Frame(const TWorld& world, const recording::Frame& frame) {
+  if (!active_) return;
+  rec_.frames.push_back(frame);
+  // The places are up: the match is over, and what follows is the player reading them.
+  if (world.Match.ShowPlaces) Finish(world);
+}
+
+void MatchRecorder::Finish(const TWorld& world) {
+  if (!active_) return;
+  active_ = false;
+  if (rec_.frames.empty()) return;
+  CloseRecording(world, rec_);
+  std::error_code ec;
+  fs::create_directories(folder_, ec);
+  const std::string path = NewFileName(folder_);
+  std::string error;
+  if (!recording::Save(path, rec_, error)) {
+    last_error_ = error;
+    return;
+  }
+  last_file_ = path;
+  rec_.frames.clear();
+  rec_.frames.shrink_to_fit();
+  RemoveOldest();
+}
+
+void MatchRecorder::RemoveOldest() {
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (IsRecordingName(name) && it->is_regular_file(ec)) names.push_back(name);
+  }
+  if (names.size() <= keep_) return;
+  std::sort(names.begin(), names.end());
+  for (size_t i = 0; i + keep_ < names.size(); ++i) fs::remove(fs::path(folder_) / names[i], ec);
+}
+
+ReplayPlayer::ReplayPlayer(TWorld& world, const recording::Recording& rec, uint32_t now_ms)
+    : world_(world), rec_(rec), last_now_(now_ms) {
+  still_ = rec.frames.empty() ? recording::Frame{} : rec.frames.front();
+  if (rec.frames.empty()) {
+    still_.collisions = rec.header.collisions;
+    still_.graphics = rec.header.graphics;
+  }
+  still_.dt = 0.0f;
+  still_.stopped = true;
+  UpdateHudLine();
+}
+
+double ReplayPlayer::Speed() const { return kSpeeds[static_cast<size_t>(speed_step_)]; }
+
+void ReplayPlayer::TogglePause() {
+  paused_ = !paused_;
+  if (Ended()) return;
+  if (paused_) {
+    Sound->Pause();
+  } else {
+    Sound->Resume();
+  }
+  UpdateHudLine();
+}
+
+void ReplayPlayer::Faster() {
+  speed_step_ = std::min<int>(speed_step_ + 1, static_cast<int>(kSpeeds.size()) - 1);
+  UpdateHudLine();
+}
+
+void ReplayPlayer::Slower() {
+  speed_step_ = std::max(speed_step_ - 1, 0);
+  UpdateHudLine();
+}
+
+void ReplayPlayer::RunFrame(const recording::Frame& frame) {
+  world_.ReplayFrame = &frame;
+  world_.Frame();
+  world_.ReplayFrame = nullptr;
+}
+
+void ReplayPlayer::Pass(uint32_t now_ms) {
+  const uint32_t elapsed = std::min(now_ms - last_now_, kLongestPassMs);
+  last_now_ = now_ms;
+  if (!paused_ && !Ended()) due_ms_ += static_cast<double>(elapsed) * Speed();
+  int ran = 0;
+  while (!paused_ && !Ended() && ran < kMostFramesPerPass) {
+    const recording::Frame& frame = rec_.frames[next_];
+    // A frame of a damaged or hand-made file that claims an endless step is not waited for.
+    const double step_ms = std::isfinite(frame.dt) ? std::clamp(static_cast<double>(frame.dt) * 10.0, 0.0, 1000.0) : 0.0;
+    if (played_ms_ + step_ms > due_ms_) break;
+    RunFrame(frame);
+    played_ms_ += step_ms;
+    ++next_;
+    ++ran;
+    still_ = frame;
+    still_.dt = 0.0f;
+    still_.stopped = true;
+  }
+  if (ran == kMostFramesPerPass) due_ms_ = std::min(due_ms_, played_ms_ + kLongestPassMs);
+  if (Ended() && !checked_) {
+    checked_ = true;
+    matched_ = EndsAsRecorded(world_, rec_, mismatch_);
+    Sound->Pause();
+    UpdateHudLine();
+  }
+  if (ran == 0) RunFrame(still_);
+}
+
+std::string ReplayPlayer::HudLine() const {
+  if (Ended()) {
+    return platform::Utf8ToCp1251(matched_ ? "Повтор окончен: всё как в записи. Esc: выход"
+                                           : "Повтор окончен, но разошёлся с записью. Esc: выход");
+  }
+  if (paused_) return platform::Utf8ToCp1251("Повтор: пауза. Pause: дальше, Esc: выход");
+  const double speed = Speed();
+  const std::string shown = speed < 1.0 ? "1/2" : std::to_string(static_cast<int>(speed));
+  return platform::Utf8ToCp1251("Повтор x" + shown + ". Pause: пауза, +/-: скорость, Esc: выход");
+}
+
+void ReplayPlayer::UpdateHudLine() { world_.ReplayLine = HudLine(); }
+
+}  // namespace replay
