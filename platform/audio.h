@@ -23,6 +23,19 @@ std::string AudioOpenError();
 // Stops every sound, frees the samples and closes the output; handles from before stay dead.
 void AudioClose();
 
+// An output that is no device: the mix is taken by AudioRenderOffline, as fast as the caller asks
+// for it, rather than played in real time (a film of a match renders minutes of sound in seconds).
+// Chosen while the output is closed, for the next AudioOpen; everything below works the same on
+// it: samples, handles, volume, pan, loops, pause. Its samples are the same WAV files converted to
+// the output's format as the device path converts them, and they are mixed with the same gains.
+void AudioUseOffline(bool offline);
+// Mixes the next `frames` frames of an open offline output into `stereo` (interleaved left/right,
+// 16-bit, at the frequency AudioOpen was given) and moves every playback on by as much: a loop
+// starts again, a one-shot that reaches its end stops and its handle goes inactive. A paused or
+// stopped output gives silence and holds every playback where it is. False, with silence, when
+// no offline output is open.
+bool AudioRenderOffline(int16_t* stereo, size_t frames);
+
 // Loads a WAV file (its name resolved without regard to case). `max_playbacks` is how many
 // playbacks of it may sound at once; a play beyond that is refused. Returns 0 when the file is
 // missing or unreadable or the output is not open.

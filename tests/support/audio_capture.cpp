@@ -25,9 +25,9 @@ constexpr size_t kSettleFrames = 3 * 1024;
 
 fs::path capture_file;
 
-std::string ToneWav(double seconds, double hz, int amplitude) {
-  const uint32_t frames = static_cast<uint32_t>(seconds * kRate);
-  const uint32_t data_bytes = frames * 2;
+std::string Wav(std::span<const int16_t> samples, int channels, int rate, int bits) {
+  const uint32_t bytes_per_sample = bits == 8 ? 1 : 2;
+  const uint32_t data_bytes = static_cast<uint32_t>(samples.size()) * bytes_per_sample;
   std::string out;
   auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i)); };
   auto put16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) out += static_cast<char>(v >> (8 * i)); };
@@ -36,17 +36,29 @@ std::string ToneWav(double seconds, double hz, int amplitude) {
   out += "WAVEfmt ";
   put32(16);
   put16(1);  // PCM
-  put16(1);  // mono
-  put32(kRate);
-  put32(kRate * 2);
-  put16(2);
-  put16(16);
+  put16(static_cast<uint16_t>(channels));
+  put32(static_cast<uint32_t>(rate));
+  put32(static_cast<uint32_t>(rate) * static_cast<uint32_t>(channels) * bytes_per_sample);
+  put16(static_cast<uint16_t>(static_cast<uint32_t>(channels) * bytes_per_sample));
+  put16(static_cast<uint16_t>(bits));
   out += "data";
   put32(data_bytes);
-  for (uint32_t i = 0; i < frames; ++i) {
-    put16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(amplitude * std::sin(2 * M_PI * hz * i / kRate)))));
+  for (const int16_t s : samples) {
+    if (bits == 8) {
+      out += static_cast<char>((s >> 8) + 128);
+    } else {
+      put16(static_cast<uint16_t>(s));
+    }
   }
   return out;
+}
+
+std::string ToneWav(double seconds, double hz, int amplitude) {
+  std::vector<int16_t> samples(static_cast<size_t>(seconds * kRate));
+  for (size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<int16_t>(std::lround(amplitude * std::sin(2 * M_PI * hz * static_cast<double>(i) / kRate)));
+  }
+  return Wav(samples, 1, kRate);
 }
 
 fs::path UseDiskOutput() {
@@ -98,6 +110,14 @@ Level Listen(double seconds) {
   }
   const double n = static_cast<double>(pcm.size() / 2);
   return Level{std::sqrt(left / n), std::sqrt(right / n)};
+}
+
+std::vector<int16_t> Captured() {
+  std::vector<int16_t> pcm(CapturedFrames() * 2);
+  std::ifstream in(capture_file, std::ios::binary);
+  in.read(reinterpret_cast<char*>(pcm.data()), static_cast<std::streamsize>(pcm.size() * 2));
+  pcm.resize(static_cast<size_t>(in.gcount()) / 2);
+  return pcm;
 }
 
 }  // namespace audio_capture

@@ -3,8 +3,11 @@
 // measures it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace audio_capture {
 
@@ -18,6 +21,9 @@ struct Level {
   double left = 0, right = 0;  // RMS of each side
 };
 
+// A PCM WAV file of `samples` (interleaved when `channels` is 2), stored with 16 bits or, with
+// `bits` 8, as the unsigned bytes of their high halves.
+std::string Wav(std::span<const int16_t> samples, int channels, int rate, int bits = 16);
 // A mono 16-bit WAV file of a sine tone.
 std::string ToneWav(double seconds, double hz, int amplitude);
 // Makes the disk driver the output of the next open, writing into a new temporary folder, which
@@ -29,5 +35,7 @@ void EndDiskOutput(const std::filesystem::path& dir);
 void Wait(double seconds);
 // The level of the next `seconds` of output, all of it mixed after the call.
 Level Listen(double seconds);
+// Everything written so far, interleaved left and right.
+std::vector<int16_t> Captured();
 
 }  // namespace audio_capture
