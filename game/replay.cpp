@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -34,21 +35,38 @@ bool PlainName(const std::string& name) {
          name.find('\0') == std::string::npos;
 }
 
-// Names sort by when they were made: match-YYYYMMDD-HHMMSS[-n].kxr.
+bool IsRecordingName(const std::string& name) {
+  return name.size() > 10 && name.rfind("match-", 0) == 0 && name.compare(name.size() - 4, 4, ".kxr") == 0;
+}
+
+std::vector<std::string> RecordingNames(const fs::path& folder) {
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (IsRecordingName(name) && it->is_regular_file(ec)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// match-YYYYMMDD-HHMMSS[_nn].kxr: a new name sorts after every recording in the folder, so the
+// oldest go first ('_' sorts after '.', so a second match in the same second comes after the
+// first).
 std::string NewFileName(const fs::path& folder) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::string name = std::string("match-") + stamp;
-  std::error_code ec;
-  for (int n = 2; fs::exists(folder / (name + ".kxr"), ec); ++n) name = std::string("match-") + stamp + "-" + std::to_string(n);
-  return (folder / (name + ".kxr")).string();
-}
-
-bool IsRecordingName(const std::string& name) {
-  return name.size() > 10 && name.rfind("match-", 0) == 0 && name.compare(name.size() - 4, 4, ".kxr") == 0;
+  const std::vector<std::string> names = RecordingNames(folder);
+  std::string name = std::string("match-") + stamp + ".kxr";
+  for (unsigned n = 2; n < 100 && !names.empty() && name <= names.back(); ++n) {
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, "_%02u", n % 100u);
+    name = std::string("match-") + stamp + suffix + ".kxr";
+  }
+  return (folder / name).string();
 }
 
 }  // namespace
@@ -204,6 +222,8 @@ void MatchRecorder::Finish(const TWorld& world) {
   const std::string path = NewFileName(folder_);
   std::string error;
   if (!recording::Save(path, rec_, error)) {
+    // The game plays on; only this match is not kept.
+    std::fprintf(stderr, "kestrix: %s; the match is not kept.\n", error.c_str());
     last_error_ = error;
     return;
   }
@@ -214,14 +234,8 @@ void MatchRecorder::Finish(const TWorld& world) {
 }
 
 void MatchRecorder::RemoveOldest() {
+  const std::vector<std::string> names = RecordingNames(folder_);
   std::error_code ec;
-  std::vector<std::string> names;
-  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (IsRecordingName(name) && it->is_regular_file(ec)) names.push_back(name);
-  }
-  if (names.size() <= keep_) return;
-  std::sort(names.begin(), names.end());
   for (size_t i = 0; i + keep_ < names.size(); ++i) fs::remove(fs::path(folder_) / names[i], ec);
 }
 
@@ -291,7 +305,13 @@ void ReplayPlayer::Pass(uint32_t now_ms) {
     Sound->Pause();
     UpdateHudLine();
   }
-  if (ran == 0) RunFrame(still_);
+  if (ran == 0) {
+    // Drawing a flame draws a random number: the match standing still must not move the
+    // generator on, or the frames after it would no longer be the recorded ones.
+    const uint32_t seed = RandomSeed();
+    RunFrame(still_);
+    SetRandomSeed(seed);
+  }
 }
 
 std::string ReplayPlayer::HudLine() const {

@@ -2,10 +2,15 @@
 // mouse as a joystick, pause, and the way out.
 #include "game/window_proc.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "assets/unit3ds.h"
 #include "game/globals.h"
+#include "game/replay.h"
 #include "game/screens.h"
 #include "game/sound.h"
 #include "game/world.h"
@@ -46,8 +51,21 @@ platform::GameFiles g_files{true, "kestrix.ini", "base", {"."}, ""};
 
 std::string SettingsPath() { return platform::ResolvePath(g_files.settings); }
 
+// A replay's settings, in place of the file's; none in a run of the game itself.
+std::optional<platform::GameSettings> g_replay_settings;
+
+// How many of the player's last matches are kept.
+constexpr size_t kKeptMatches = 20;
+// Keeps the matches the player plays; made with the game's files, none in a replay.
+std::unique_ptr<replay::MatchRecorder> g_recorder;
+
+// Beside the settings in a game folder, in the user's own folder when installed.
+std::string RecordingsFolder() {
+  return (std::filesystem::path(g_files.settings).parent_path() / "recordings").string();
+}
+
 void FirstActivation() {
-  const platform::GameSettings settings = platform::ReadGameSettings(platform::IniFile::Load(SettingsPath()));
+  const platform::GameSettings settings = g_replay_settings ? *g_replay_settings : ReadPlayerSettings();
   World = new TWorld(settings, WorldFolders{g_files.content, g_files.plugins});
   platform::ParseResolution(World->Resolution, World->Width, World->Height);
   World->FitTextToScreen();
@@ -62,9 +80,14 @@ void FirstActivation() {
 }
 
 void CloseWorld() {
-  // What the menu changed goes back into the settings file for the next run.
-  platform::WriteExitSettings(SettingsPath(), World->Match.Collisions != 0, HumanCount, BotCount,
-                              Sound ? Sound->Volume : 0.0, World->Match.Graphics);
+  // A match left unfinished is kept as far as it went.
+  if (g_recorder) g_recorder->Finish(*World);
+  // What the menu changed goes back into the settings file for the next run; a replay's settings
+  // were the recording's, not the player's.
+  if (!g_replay_settings) {
+    platform::WriteExitSettings(SettingsPath(), World->Match.Collisions != 0, HumanCount, BotCount,
+                                Sound ? Sound->Volume : 0.0, World->Match.Graphics);
+  }
   RestoreDisplayMode();
   ReleaseRenderContext();
   platform::PostQuit();
@@ -81,7 +104,10 @@ void MenuClick() {
   if (w.Mode != kModeMenu) return;
   switch (w.HotItem) {
     case screens::kMenuNewGame:
+      // The match being left is kept before the new one replaces it.
+      if (g_recorder) g_recorder->Finish(w);
       w.NewMatch();
+      if (g_recorder) g_recorder->Begin(w);
       break;
     case screens::kMenuPlayers:
       HumanCount = HumanCount + 1 > 4 ? 1 : HumanCount + 1;
@@ -126,7 +152,18 @@ bool MouseFlies() { return World && World->Mode == kModeGame && UseMouse; }
 
 bool PrepareGameFiles(std::string& error) {
   g_files = platform::LocateGameFiles();
-  return platform::PrepareUserFolder(g_files, error);
+  if (!platform::PrepareUserFolder(g_files, error)) return false;
+  if (!g_replay_settings) g_recorder = std::make_unique<replay::MatchRecorder>(RecordingsFolder(), kKeptMatches, KX_VERSION);
+  return true;
+}
+
+platform::GameSettings ReadPlayerSettings() {
+  return platform::ReadGameSettings(platform::IniFile::Load(SettingsPath()));
+}
+
+void PlayWithoutSettingsFile(const platform::GameSettings& settings) {
+  g_replay_settings = settings;
+  g_recorder.reset();
 }
 
 void WindowProc(const platform::Event& event) {

@@ -5,6 +5,7 @@
 
 namespace platform {
 struct Event;
+struct GameSettings;
 }
 
 // Finds where this game's files are (a portable game folder, or the installed data with the
@@ -12,6 +13,13 @@ struct Event;
 // Call once before the window opens; false with a sentence in `error` when there is nowhere to
 // keep the settings.
 bool PrepareGameFiles(std::string& error);
+
+// The player's settings as the settings file holds them (found by PrepareGameFiles).
+platform::GameSettings ReadPlayerSettings();
+
+// Makes this run a replay's: the world is built from `settings` instead of the settings file,
+// nothing is written back on leaving and no match is recorded. Call before the window opens.
+void PlayWithoutSettingsFile(const platform::GameSettings& settings);
 
 // Handles one event: the first activation builds the world and sets the display mode, size events
 // keep the view at the display mode's size, a click acts on the menu item under the cursor, the

@@ -1,15 +1,24 @@
 // test_replay.cpp: a match played again from its recorded steps and controls is the same match,
 // frame by frame; a recording with one control changed is not. Two people fly a scripted match
 // with keys held and let go at uneven frame steps, its frames are kept as the game records them,
-// and a fresh world replays them without a clock or a keyboard.
+// and a fresh world replays them without a clock or a keyboard. The game's own recorder keeps a
+// match that follows another and is paused on the way, and the replay player plays it back from
+// the file alone, paused and at other speeds, to the same end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "arena/match_world.h"
 #include "game/recording.h"
+#include "game/replay.h"
+#include "game/window_proc.h"
+#include "platform/virtual_keys.h"
+#include "platform/window.h"
+#include "tests/support/files.h"
 #include "tests/support/match_digest.h"
 #include "tests/support/message_capture.h"
 
@@ -103,6 +112,115 @@ TEST(Replay, TheRecordedControlsPlayTheSameMatchFrameByFrame) {
   EXPECT_GE(from, 200u);
   EXPECT_LT(from, played.digests.size()) << "a changed control left the match as it was";
   EXPECT_NE(other.back(), played.digests.back());
+}
+
+// The recordings the recorder left in `folder`, oldest first.
+std::vector<std::string> RecordingsIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void PressPause() {
+  platform::Event key;
+  key.kind = platform::EventKind::KeyUp;
+  key.virtual_key = vk::kPause;
+  WindowProc(key);
+}
+
+TEST(Replay, TheGamesRecordingOfAMatchAfterAnotherPlaysBackFromTheFileAlone) {
+  FailOnAnyMessageBox();
+  const std::filesystem::path folder = test_files::MakeTempDir("kx_recorder");
+  std::string file;
+  {
+    MatchWorld world;
+    ASSERT_TRUE(world.Open(kSettings, KX_BASE_DIR)) << world.error;
+    replay::MatchRecorder recorder(folder.string(), 5, "test");
+    // A first match leaves bonuses on the ground (the timer set short, so they come early).
+    world.StartMatch(2, 0, kSeed);
+    World->Match.BonusTimer = 5.0f;
+    for (int i = 0; i < 300; ++i) world.Frame(10, KeysAt(i));
+    ASSERT_GT(World->Match.ItemCount, 0) << "no bonus to carry over";
+    // The second, as the menu starts it: recorded from its first frame, the generator where the
+    // first match left it.
+    recorder.Finish(*World);
+    World->NewMatch();
+    recorder.Begin(*World);
+    for (int i = 0; i < 600; ++i) {
+      if (i == 150 || i == 200) PressPause();  // fifty frames stopped
+      if (i == 400) World->Match.Graphics = 0;  // the menu changed it while the match waited
+      world.Frame(6 + static_cast<uint32_t>(i % 9), KeysAt(i + 37));
+    }
+    recorder.Finish(*World);
+    ASSERT_TRUE(recorder.LastError().empty()) << recorder.LastError();
+    file = recorder.LastFile();
+  }
+  ASSERT_EQ(RecordingsIn(folder).size(), 1u) << "only the recorded match is kept";
+  std::string error;
+  const std::optional<recording::Recording> rec = recording::Load(file, error);
+  ASSERT_TRUE(rec) << error;
+  ASSERT_EQ(rec->frames.size(), 600u);
+  EXPECT_FALSE(rec->header.items.empty());
+  EXPECT_EQ(std::count_if(rec->frames.begin(), rec->frames.end(), [](const recording::Frame& f) { return f.stopped; }), 50);
+  EXPECT_EQ(rec->frames.back().graphics, 0);
+
+  // Played back as a player watches it: paused for a while, then faster, then slower.
+  auto play_back = [&](const recording::Recording& recorded, std::string& mismatch) {
+    MatchWorld world;
+    EXPECT_TRUE(world.Open(replay::SettingsForReplay(recorded.header, platform::GameSettings{}), KX_BASE_DIR, 320, 240, true))
+        << world.error;
+    World->LoadRocket();
+    std::string why;
+    EXPECT_TRUE(replay::StartRecordedMatch(*World, recorded, "test", why)) << why;
+    uint32_t now = 1000;
+    replay::ReplayPlayer player(*World, recorded, now);
+    for (int pass = 0; pass < 5000 && !player.Ended(); ++pass) {
+      if (pass == 100 || pass == 160) player.TogglePause();
+      if (pass == 200) player.Faster(), player.Faster();
+      if (pass == 300) player.Slower(), player.Slower(), player.Slower();
+      now += 7;
+      player.Pass(now);
+    }
+    EXPECT_TRUE(player.Ended());
+    for (int pass = 0; pass < 20; ++pass) player.Pass(now += 10);  // the end stands still
+    mismatch = player.Mismatch();
+    return player.EndedAsRecorded() && replay::EndsAsRecorded(*World, recorded, why);
+  };
+  std::string mismatch;
+  EXPECT_TRUE(play_back(*rec, mismatch)) << mismatch;
+
+  // Without what the match inherited (as a format 1 file holds nothing of it) it is another match.
+  recording::Recording without = *rec;
+  without.format = 1;
+  EXPECT_FALSE(play_back(without, mismatch));
+  EXPECT_NE(mismatch, "");
+}
+
+TEST(Replay, TheRecorderKeepsTheNewestMatchesAndOnlyTouchesItsOwnFiles) {
+  FailOnAnyMessageBox();
+  const std::filesystem::path folder = test_files::MakeTempDir("kx_recorder_keep");
+  test_files::WriteBytes(folder / "notes.txt", "mine");
+  MatchWorld world;
+  ASSERT_TRUE(world.Open(kSettings, KX_BASE_DIR)) << world.error;
+  replay::MatchRecorder recorder(folder.string(), 2, "test");
+  std::vector<std::string> written;
+  for (int match = 0; match < 4; ++match) {
+    recorder.Finish(*World);
+    World->NewMatch();
+    recorder.Begin(*World);
+    for (int i = 0; i < 5 + match; ++i) world.Frame(10);
+    recorder.Finish(*World);
+    written.push_back(std::filesystem::path(recorder.LastFile()).filename().string());
+  }
+  // A match of no frames (started and left at once) is not kept.
+  recorder.Begin(*World);
+  recorder.Finish(*World);
+  EXPECT_EQ(RecordingsIn(folder), (std::vector<std::string>{written[2], written[3], "notes.txt"}));
+  std::string error;
+  const std::optional<recording::Recording> newest = recording::Load((folder / written[3]).string(), error);
+  ASSERT_TRUE(newest) << error;
+  EXPECT_EQ(newest->frames.size(), 8u);
 }
 
 }  // namespace
