@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "arena/arena_core.h"
 #include "platform/game_files.h"
@@ -42,6 +43,10 @@ const char kUsage[] =
     "  --replay FILE --check\n"
     "                    play the recorded match FILE again without plug-ins and check that it\n"
     "                    ends as recorded (exit code 0), or say how it does not (1)\n"
+    "  --film OUT.mp4 --replay FILE [--from S] [--to S] [--size WxH]\n"
+    "                    film the recorded match FILE as the game draws it and sounds, H.264\n"
+    "                    pictures at 50 a second with AAC sound: all of it, or the stretch from S\n"
+    "                    to S seconds of match time; WxH is the picture size (default 640x480)\n"
     "  --help, --version this text, or the version\n"
     "A plug-in that crashes, hangs, writes outside its key record or holds up a match past its\n"
     "limit loses that match: its seats take the last places and the next match goes on.\n";
@@ -59,6 +64,37 @@ std::string OwnFolder() {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::string(".") : self.parent_path().string();
+}
+
+// A film is drawn with the real GL, which this program never loads: kestrix-film, built and
+// installed with it, does the work with the same arguments. It is looked for beside this program,
+// then where an install puts it.
+int RunFilm(int argc, char** argv) {
+  std::vector<std::string> args = {"kestrix-arena"};
+  bool has_data = false;
+  for (int i = 1; i < argc; ++i) {
+    args.push_back(argv[i]);
+    has_data = has_data || std::strcmp(argv[i], "--data") == 0;
+  }
+  // The helper lives elsewhere in an installed tree, so it is told where this program finds the data.
+  if (!has_data) {
+    args.push_back("--data");
+    args.push_back(
+        std::filesystem::path(platform::LocateGameFiles(OwnFolder(), OwnFolder(), "").content).parent_path().string());
+  }
+  std::vector<char*> pointers;
+  for (std::string& a : args) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  const std::string candidates[] = {(std::filesystem::path(OwnFolder()) / "kestrix-film").string(),
+                                    (std::filesystem::path(OwnFolder()) / KX_INSTALLED_FILM).lexically_normal().string()};
+  int why = 0;
+  for (const std::string& helper : candidates) {
+    execv(helper.c_str(), pointers.data());
+    if (why == 0 || errno != ENOENT) why = errno;
+  }
+  std::fprintf(stderr, "kestrix-arena: cannot run the film program %s or %s: %s\n", candidates[0].c_str(),
+               candidates[1].c_str(), std::strerror(why));
+  return 1;
 }
 
 void PrintMatch(int index, uint32_t seed, const ArenaOptions& o, const ArenaMatch& m) {
@@ -92,6 +128,9 @@ void OnStopSignal(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--film") == 0) return RunFilm(argc, argv);
+  }
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);
   // No window, no sound: the dummy drivers stand where a display and an audio device would.

@@ -2,8 +2,8 @@
 # install_tree.sh <build-dir> <source-dir> <screenshot-dir>: `cmake --install` into a temporary
 # prefix, the tree moved elsewhere, and then used as a player and a bot author would: the desktop
 # files validate, the game and the settings program run from it (installed_game.sh, under Xvfb),
-# the installed arena plays the installed sample bot, and a bot builds against the installed SDK
-# with pkg-config alone. Run inside with_x_server.sh xvfb 640x480.
+# the installed arena plays the installed sample bot and films a recorded match, and a bot builds
+# against the installed SDK with pkg-config alone. Run inside with_x_server.sh xvfb 640x480.
 set -euo pipefail
 build=$(realpath "$1"); source=$(realpath "$2"); shots=$3
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
@@ -12,7 +12,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" || fail "install: $(tail "$work/install.log")"
 mv "$work/prefix" "$work/moved"
 tree=$work/moved
-for f in games/kestrix games/kestrix_setup games/kestrix-arena share/kestrix/base/textures/textures.ini \
+for f in games/kestrix games/kestrix_setup games/kestrix-arena libexec/kestrix/kestrix-film \
+         share/kestrix/base/textures/textures.ini \
          lib/kestrix/bots/kite.so include/kestrix/kestrix_bot.h share/pkgconfig/kestrix-bot.pc \
          share/applications/org.kestrix.Kestrix.desktop share/applications/org.kestrix.KestrixSetup.desktop \
          share/metainfo/org.kestrix.Kestrix.metainfo.xml share/icons/hicolor/256x256/apps/org.kestrix.Kestrix.png \
@@ -44,6 +45,14 @@ mkdir "$work/empty"
   --minutes 1 >"$work/arena.out") || fail "the installed arena: $(cat "$work/arena.out")"
 grep -q 'kite.so' "$work/arena.out" || fail "the arena named no kite.so: $(cat "$work/arena.out")"
 echo "ok: the installed arena plays the installed sample bot"
+
+# The installed arena films a recorded match through its helper, found from the moved tree.
+(cd "$work/empty" && "$tree/games/kestrix-arena" --film "$work/film.mp4" \
+  --replay "$source/tests/data/recordings/kites-two-seats-graphics2.kxr" --to 1 --size 160x120 2>"$work/film.err") \
+  || fail "the installed arena's film: $(cat "$work/film.err")"
+[ "$(ffprobe -v error -select_streams v:0 -show_entries stream=nb_frames -of csv=p=0 "$work/film.mp4")" = 50 ] \
+  || fail "the installed arena's film is not 50 pictures"
+echo "ok: the installed arena films a recorded match"
 
 # A bot author's build: the header through pkg-config and nothing else.
 cflags=$(PKG_CONFIG_PATH=$tree/share/pkgconfig pkg-config --cflags kestrix-bot)
