@@ -13,7 +13,7 @@ bool ReplayWorld::Open(const recording::Recording& rec, const std::string& base_
                        const std::string& program_version, int width, int height, bool window, bool textures,
                        std::string& error) {
   rec_ = &rec;
-  if (const std::string problem = replay::HeaderProblem(rec.header); !problem.empty()) {
+  if (const std::string problem = replay::PlayProblem(rec); !problem.empty()) {
     error = "the recording cannot be played: " + problem;
     return false;
   }

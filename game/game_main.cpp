@@ -170,7 +170,7 @@ int RunReplay(const std::string& path) {
   if (rec->header.program_version != KX_VERSION) {
     return refuse(path + ": recorded by version " + rec->header.program_version + ", this is " KX_VERSION);
   }
-  if (const std::string problem = replay::HeaderProblem(rec->header); !problem.empty()) {
+  if (const std::string problem = replay::PlayProblem(*rec); !problem.empty()) {
     return refuse(path + ": the recording cannot be played: " + problem);
   }
   PlayWithoutSettingsFile(replay::SettingsForReplay(rec->header, ReadPlayerSettings()));

@@ -27,6 +27,9 @@ constexpr std::array<double, 4> kSpeeds = {0.5, 1.0, 2.0, 4.0};
 constexpr int kMostFramesPerPass = 16;
 // A stall (the window dragged, the machine busy) is not made up for at once.
 constexpr uint32_t kLongestPassMs = 250;
+// An hour in ticks: the game's clock restarts after it was suspended, so no real step comes near.
+constexpr float kLongestStep = 360000.0f;
+constexpr double kLongestMatch = 24.0 * kLongestStep;
 
 int32_t SeatCount(const recording::Header& h) { return static_cast<int32_t>(h.seats.size()); }
 
@@ -110,13 +113,21 @@ void CloseRecording(const TWorld& world, recording::Recording& rec) {
   for (const auto& entry : order) rec.final_places.push_back(entry.second);
 }
 
-std::string HeaderProblem(const recording::Header& h) {
+std::string PlayProblem(const recording::Recording& rec) {
+  const recording::Header& h = rec.header;
   const int32_t seats = SeatCount(h);
   if (seats < 1 || seats > recording::kMaxSeats || h.humans < 0 || h.humans > seats) return "its seats cannot be played";
   if (h.graphics < platform::kGraphLow || h.graphics > platform::kMaxGraph) return "its graphics level cannot be played";
   for (const recording::Seat& seat : h.seats) {
     if (!PlainName(seat.model)) return "a seat's model is not a plain name";
   }
+  double ticks = 0.0;
+  for (size_t i = 0; i < rec.frames.size(); ++i) {
+    const float dt = rec.frames[i].dt;
+    if (!(dt >= 0.0f && dt <= kLongestStep)) return "frame " + std::to_string(i + 1) + " has a step no game takes";
+    ticks += dt;
+  }
+  if (ticks > kLongestMatch) return "it lasts longer than a day";
   return {};
 }
 
@@ -147,7 +158,7 @@ bool StartRecordedMatch(TWorld& world, const recording::Recording& rec, const st
     why = "recorded by version " + h.program_version + ", this is " + program_version;
     return false;
   }
-  if (const std::string problem = HeaderProblem(h); !problem.empty()) {
+  if (const std::string problem = PlayProblem(rec); !problem.empty()) {
     why = problem;
     return false;
   }

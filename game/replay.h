@@ -20,9 +20,11 @@ recording::Header HeaderOfMatch(const TWorld& world, const std::string& program_
 // Completes a recording from the match as it stands after its last recorded frame.
 void CloseRecording(const TWorld& world, recording::Recording& rec);
 
-// What makes a recording's header unplayable, in a phrase; empty when it can be played. Its model
-// names must be plain names: a recording may come from anyone, and its names become paths.
-std::string HeaderProblem(const recording::Header& header);
+// What makes a recording unplayable, in a phrase; empty when it can be played. A recording may come
+// from anyone: its model names become paths, so they must be plain names, and a frame step that no
+// game could have taken (not a number, negative, or longer than an hour), or a day of them, would
+// hang the replay.
+std::string PlayProblem(const recording::Recording& rec);
 
 // The settings a replay's world is built from: the recorded match's seats, models, names, limits,
 // collisions and graphics over the player's own screen and sound settings; no device is read.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -221,6 +222,46 @@ TEST(Replay, TheRecorderKeepsTheNewestMatchesAndOnlyTouchesItsOwnFiles) {
   const std::optional<recording::Recording> newest = recording::Load((folder / written[3]).string(), error);
   ASSERT_TRUE(newest) << error;
   EXPECT_EQ(newest->frames.size(), 8u);
+}
+
+TEST(Replay, RecordingsThatCannotBePlayedSayWhy) {
+  recording::Recording good;
+  good.header.humans = 1;
+  good.header.graphics = 2;
+  good.header.seats = {{"Player1", "Kestrix", false}, {"Kite", "Vireo", true}};
+  good.frames.assign(100, recording::Frame{});
+  for (recording::Frame& f : good.frames) f.dt = 1.0f;
+  EXPECT_EQ(replay::PlayProblem(good), "");
+
+  struct Case {
+    const char* what;
+    void (*change)(recording::Recording&);
+  };
+  const Case cases[] = {
+      {"no seats", [](recording::Recording& r) { r.header.seats.clear(); }},
+      {"five seats", [](recording::Recording& r) { r.header.seats.resize(5, r.header.seats[0]); }},
+      {"more people than seats", [](recording::Recording& r) { r.header.humans = 3; }},
+      {"negative people", [](recording::Recording& r) { r.header.humans = -1; }},
+      {"graphics 3", [](recording::Recording& r) { r.header.graphics = 3; }},
+      {"a model up a folder", [](recording::Recording& r) { r.header.seats[1].model = "../../etc/passwd"; }},
+      {"a model in a folder", [](recording::Recording& r) { r.header.seats[0].model = "mesh/Kestrix"; }},
+      {"a model on a Windows path", [](recording::Recording& r) { r.header.seats[0].model = "..\\Kestrix"; }},
+      {"a hidden model", [](recording::Recording& r) { r.header.seats[0].model = ".Kestrix"; }},
+      {"no model", [](recording::Recording& r) { r.header.seats[0].model.clear(); }},
+      {"a step that is not a number", [](recording::Recording& r) { r.frames[50].dt = std::nanf(""); }},
+      {"a negative step", [](recording::Recording& r) { r.frames[50].dt = -1.0f; }},
+      {"an endless step", [](recording::Recording& r) { r.frames[50].dt = 1e30f; }},
+      {"a day and more of steps", [](recording::Recording& r) {
+         for (recording::Frame& f : r.frames) f.dt = 100000.0f;
+       }},
+  };
+  for (const Case& c : cases) {
+    recording::Recording bad = good;
+    c.change(bad);
+    const std::string problem = replay::PlayProblem(bad);
+    EXPECT_NE(problem, "") << c.what;
+    EXPECT_EQ(problem.find('\n'), std::string::npos) << c.what;
+  }
 }
 
 }  // namespace
