@@ -295,16 +295,26 @@ void ReplayPlayer::Pass(uint32_t now_ms) {
   const uint32_t elapsed = std::min(now_ms - last_now_, kLongestPassMs);
   last_now_ = now_ms;
   if (!paused_ && !Ended()) due_ms_ += static_cast<double>(elapsed) * Speed();
-  int ran = 0;
-  while (!paused_ && !Ended() && ran < kMostFramesPerPass) {
+  // The frames due by now; only the last of them is shown, the others run unseen, so that a slow
+  // machine keeps up at four times the speed.
+  auto step_ms = [this](size_t i) {
+    const float dt = rec_.frames[i].dt;
+    return std::isfinite(dt) ? std::clamp(static_cast<double>(dt) * 10.0, 0.0, 1000.0) : 0.0;
+  };
+  int due = 0;
+  for (double at = played_ms_; !paused_ && next_ + static_cast<size_t>(due) < rec_.frames.size() && due < kMostFramesPerPass;
+       ++due) {
+    at += step_ms(next_ + static_cast<size_t>(due));
+    if (at > due_ms_) break;
+  }
+  const int ran = due;
+  for (int i = 0; i < due; ++i) {
     const recording::Frame& frame = rec_.frames[next_];
-    // A frame of a damaged or hand-made file that claims an endless step is not waited for.
-    const double step_ms = std::isfinite(frame.dt) ? std::clamp(static_cast<double>(frame.dt) * 10.0, 0.0, 1000.0) : 0.0;
-    if (played_ms_ + step_ms > due_ms_) break;
+    world_.ShowFrame = i + 1 == due;
     RunFrame(frame);
-    played_ms_ += step_ms;
+    world_.ShowFrame = true;
+    played_ms_ += step_ms(next_);
     ++next_;
-    ++ran;
     still_ = frame;
     still_.dt = 0.0f;
     still_.stopped = true;

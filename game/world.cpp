@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <chrono>
@@ -314,6 +315,9 @@ void TWorld::Frame() {
     PresentFrame(MainWindow);
     return;
   }
+  // A frame nobody will see still runs the match, which draws as it moves: its drawing is thrown
+  // away before it reaches a pixel, and it is not presented.
+  if (!ShowFrame) glEnable(GL_RASTERIZER_DISCARD);
   DrawBackground();
   const bool match_ran = Mode == kModeGame;
   if (Mode == kModeGame) {
@@ -323,8 +327,12 @@ void TWorld::Frame() {
   } else if (Mode == kModeAbout) {
     DrawAbout();
   }
-  ApplyVerticalSync(VSync != 0);
-  PresentFrame(MainWindow);
+  if (ShowFrame) {
+    ApplyVerticalSync(VSync != 0);
+    PresentFrame(MainWindow);
+  } else {
+    glDisable(GL_RASTERIZER_DISCARD);
+  }
   ProcessInput();
   if (match_ran && OnMatchFrame) {
     FrameControls.stopped = stopped_at_start;

@@ -92,6 +92,9 @@ class TWorld {
   // instead, and reads neither the clock for the step nor any device.
   std::function<void(const recording::Frame&)> OnMatchFrame;
   const recording::Frame* ReplayFrame = nullptr;
+  // False for a frame whose picture nobody will see (a replay catching up at a higher speed): the
+  // match runs as ever, its drawing is discarded and nothing is presented.
+  bool ShowFrame = true;
   // The match being played, or the last one, or none yet (no seats). Its graphics level and
   // collisions setting are the run's.
   TMatch Match;
