@@ -152,9 +152,10 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
   SetRandomSeed(seed);
 
   recording::Recording rec;
+  recording::FrameLog frames;
   if (!o.record_file.empty()) {
     rec.header = replay::HeaderOfMatch(*World, o.program_version);
-    World->OnMatchFrame = [&rec](const recording::Frame& f) { rec.frames.push_back(f); };
+    World->OnMatchFrame = [&frames](const recording::Frame& f) { frames.Add(f); };
   }
 
   std::vector<SeatWatch> watch(static_cast<size_t>(World->Match.LastSeat + 1));
@@ -270,7 +271,7 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
     for (size_t s = 0; s < watch.size() && s < rec.header.seats.size(); ++s) rec.header.seats[s].name = match.seats[s].name;
     rec.final_digest = World->Match.StateDigest();
     rec.final_places.assign(match.place_seat.begin(), match.place_seat.begin() + static_cast<long>(watch.size()));
-    if (!recording::Save(o.record_file, rec, error)) return false;
+    if (!recording::Save(o.record_file, rec, frames, error)) return false;
   }
   return true;
 }

@@ -198,7 +198,21 @@ uint64_t Fnv1a(const void* data, size_t size, uint64_t digest) {
   return digest;
 }
 
+void FrameLog::Add(const Frame& frame) {
+  Writer w;
+  WriteFrame(w, frame, count_ == 0 ? static_cast<uint16_t>(kAllParts) : ChangedParts(frame, last_));
+  bytes_ += w.Out();
+  last_ = frame;
+  ++count_;
+}
+
 std::string Encode(const Recording& rec) {
+  FrameLog frames;
+  for (const Frame& f : rec.frames) frames.Add(f);
+  return Encode(rec, frames);
+}
+
+std::string Encode(const Recording& rec, const FrameLog& frames) {
   Writer body;
   const Header& h = rec.header;
   body.Text(h.program_version);
@@ -232,13 +246,8 @@ std::string Encode(const Recording& rec) {
   }
   body.I32(h.sky);
   body.I32(h.sky_clock);
-  body.U32(static_cast<uint32_t>(rec.frames.size()));
-  Frame before;
-  for (size_t i = 0; i < rec.frames.size(); ++i) {
-    const Frame& f = rec.frames[i];
-    WriteFrame(body, f, i == 0 ? static_cast<uint16_t>(kAllParts) : ChangedParts(f, before));
-    before = f;
-  }
+  body.U32(frames.Count());
+  body.Raw(frames.Bytes().data(), frames.Bytes().size());
   body.U64(rec.final_digest);
   const size_t places = std::min<size_t>(rec.final_places.size(), kMaxSeats);
   body.U8(static_cast<uint8_t>(places));
@@ -415,10 +424,16 @@ std::optional<Recording> Load(const std::string& path, std::string& error) {
 }
 
 bool Save(const std::string& path, const Recording& recording, std::string& error) {
+  FrameLog frames;
+  for (const Frame& f : recording.frames) frames.Add(f);
+  return Save(path, recording, frames, error);
+}
+
+bool Save(const std::string& path, const Recording& recording, const FrameLog& frames, std::string& error) {
   const std::string temporary = path + ".part";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    const std::string bytes = Encode(recording);
+    const std::string bytes = Encode(recording, frames);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
     if (!out) {

@@ -87,9 +87,26 @@ struct Recording {
   std::vector<int32_t> final_places;
 };
 
+// Frames as the file keeps them, each only what changed since the one before: how a match is held
+// while it is recorded, a few bytes a frame rather than a Frame's eighty, so that an hour at a
+// thousand frames a second stays small.
+class FrameLog {
+ public:
+  void Add(const Frame& frame);
+  uint32_t Count() const { return count_; }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+  Frame last_;
+  uint32_t count_ = 0;
+};
+
 // The file's bytes: a short plain header, then the body compressed with zlib. Each frame stores
 // only what changed since the one before.
 std::string Encode(const Recording& recording);
+// The same with the frames from `frames` (recording.frames is not read).
+std::string Encode(const Recording& recording, const FrameLog& frames);
 
 // Reads the bytes of a recording. On failure returns nothing and says why in a few words ("not a
 // Kestrix recording", "truncated", "damaged: checksum mismatch", "format 2, this program reads 1",
@@ -101,6 +118,7 @@ std::optional<Recording> Load(const std::string& path, std::string& error);
 // Writes a file atomically (a temporary beside it, then renamed over); the error is one line that
 // names the file.
 bool Save(const std::string& path, const Recording& recording, std::string& error);
+bool Save(const std::string& path, const Recording& recording, const FrameLog& frames, std::string& error);
 
 // FNV-1a, 64 bits, continued from `digest`.
 uint64_t Fnv1a(const void* data, size_t size, uint64_t digest = 0xcbf29ce484222325ull);

@@ -212,13 +212,14 @@ MatchRecorder::MatchRecorder(std::string folder, size_t keep, std::string progra
 void MatchRecorder::Begin(TWorld& world) {
   rec_ = recording::Recording{};
   rec_.header = HeaderOfMatch(world, version_);
+  log_ = recording::FrameLog{};
   active_ = keep_ > 0;
   world.OnMatchFrame = [this, &world](const recording::Frame& frame) { Frame(world, frame); };
 }
 
 void MatchRecorder::Frame(const TWorld& world, const recording::Frame& frame) {
   if (!active_) return;
-  rec_.frames.push_back(frame);
+  log_.Add(frame);
   // The places are up: the match is over, and what follows is the player reading them.
   if (world.Match.ShowPlaces) Finish(world);
 }
@@ -226,21 +227,20 @@ void MatchRecorder::Frame(const TWorld& world, const recording::Frame& frame) {
 void MatchRecorder::Finish(const TWorld& world) {
   if (!active_) return;
   active_ = false;
-  if (rec_.frames.empty()) return;
+  if (log_.Count() == 0) return;
   CloseRecording(world, rec_);
   std::error_code ec;
   fs::create_directories(folder_, ec);
   const std::string path = NewFileName(folder_);
   std::string error;
-  if (!recording::Save(path, rec_, error)) {
+  if (!recording::Save(path, rec_, log_, error)) {
     // The game plays on; only this match is not kept.
     std::fprintf(stderr, "kestrix: %s; the match is not kept.\n", error.c_str());
     last_error_ = error;
     return;
   }
   last_file_ = path;
-  rec_.frames.clear();
-  rec_.frames.shrink_to_fit();
+  log_ = recording::FrameLog{};
   RemoveOldest();
 }
 

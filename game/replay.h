@@ -64,7 +64,8 @@ class MatchRecorder {
   size_t keep_;
   std::string version_;
   bool active_ = false;
-  recording::Recording rec_;
+  recording::Recording rec_;  // the header; the frames are in log_
+  recording::FrameLog log_;
   std::string last_file_;
   std::string last_error_;
 };
