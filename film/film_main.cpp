@@ -1,14 +1,16 @@
 // film_main.cpp: kestrix-film, a recorded match replayed offscreen with the game's own drawing
 // and sound, and encoded as an MP4 film. kestrix-arena --film runs it with the same arguments.
-#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
-#include <GL/glext.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <csignal>
 #include <cmath>
 #include <cstdio>
@@ -21,7 +23,9 @@
 #include "arena/arena_core.h"
 #include "arena/replay_world.h"
 #include "film/encoder.h"
+#include "game/globals.h"
 #include "game/recording.h"
+#include "game/world.h"
 #include "platform/audio.h"
 #include "platform/game_files.h"
 #include "platform/message_box.h"
@@ -104,9 +108,11 @@ class Progress {
     std::fflush(stderr);
   }
 
-  // Ends the bar's line, so that what is written next starts on a line of its own.
+  // Ends the bar's line, so that what is written next, a failure too, starts on a line of its own.
+  ~Progress() { Close(); }
   void Close() {
-    if (terminal_) std::fputc('\n', stderr);
+    if (terminal_ && !closed_) std::fputc('\n', stderr);
+    closed_ = true;
   }
 
   double Seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
@@ -120,6 +126,86 @@ class Progress {
   int64_t total_;
   Clock::time_point start_, shown_;
   bool terminal_;
+  bool closed_ = false;
+};
+
+// The encoder on a thread of its own, so that converting and encoding a picture overlaps with
+// drawing the next. Work is done in the order it is handed in; the first failure is kept and
+// reported at the next hand-over.
+class EncoderThread {
+ public:
+  explicit EncoderThread(film::Encoder& encoder) : encoder_(encoder), thread_([this] { Run(); }) {}
+  ~EncoderThread() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closing_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  bool AddPicture(const std::vector<uint8_t>& rgba, std::string& error) { return Hand(Job{true, rgba, {}}, error); }
+  bool AddSound(const int16_t* stereo, size_t frames, std::string& error) {
+    return Hand(Job{false, {}, std::vector<int16_t>(stereo, stereo + 2 * frames)}, error);
+  }
+  // Waits for everything handed in, then finishes the film.
+  bool Finish(std::string& error) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+    if (!error_.empty()) {
+      error = error_;
+      return false;
+    }
+    return encoder_.Finish(error);
+  }
+
+ private:
+  struct Job {
+    bool picture;
+    std::vector<uint8_t> rgba;
+    std::vector<int16_t> sound;
+  };
+  // Pictures waiting at most: enough to ride out one slow picture, and bounded memory.
+  static constexpr size_t kQueued = 3;
+
+  bool Hand(Job&& job, std::string& error) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return jobs_.size() < kQueued || !error_.empty(); });
+    if (!error_.empty()) {
+      error = error_;
+      return false;
+    }
+    jobs_.push_back(std::move(job));
+    changed_.notify_all();
+    return true;
+  }
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return !jobs_.empty() || closing_; });
+      if (jobs_.empty()) return;
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      std::string error;
+      const bool ok = job.picture ? encoder_.AddPicture(job.rgba.data(), error)
+                                  : encoder_.AddSound(job.sound.data(), job.sound.size() / 2, error);
+      lock.lock();
+      busy_ = false;
+      if (!ok && error_.empty()) error_ = error;
+      changed_.notify_all();
+    }
+  }
+
+  film::Encoder& encoder_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Job> jobs_;
+  bool busy_ = false, closing_ = false;
+  std::string error_;
+  std::thread thread_;
 };
 
 struct FilmOptions {
@@ -130,8 +216,9 @@ struct FilmOptions {
 };
 
 // Draws and mixes `pictures` pictures' worth of the match from `o.from` into the encoder.
-bool Film(const recording::Recording& rec, ReplayWorld& world, film::Encoder& encoder, const FilmOptions& o,
+bool Film(const recording::Recording& rec, ReplayWorld& world, film::Encoder& film_encoder, const FilmOptions& o,
           int64_t pictures, std::string& error) {
+  EncoderThread encoder(film_encoder);
   // The sound is mixed by match time from its start, so it keeps in step with the pictures however
   // long the film; what lies before --from is mixed too (a sound it starts may still be heard in
   // the film) and dropped.
@@ -165,23 +252,20 @@ bool Film(const recording::Recording& rec, ReplayWorld& world, film::Encoder& en
     const double t = o.from + static_cast<double>(k) / kFrameRate;
     while (!stop_requested && (!drawn || world.GameSeconds() < t - 1e-9)) {
       // The match runs a frame every 10 ms and the film shows one every 20: a frame whose picture
-      // will not be taken is run with its drawing thrown away before it reaches a pixel, which
-      // halves the rendering. The frame that reaches t, and the recording's last, are drawn whole.
+      // will not be taken runs with its drawing thrown away, which halves the rendering. The frame
+      // that reaches t, and the recording's last, are drawn.
       const size_t next = world.FramesPlayed();
       const float dt = next < rec.frames.size() ? rec.frames[next].dt : 0.0f;
       const bool shown = next + 1 >= rec.frames.size() || !std::isfinite(dt) ||
                          world.GameSeconds() + static_cast<double>(dt) / 100.0 >= t - 1e-6;
-      if (shown) {
-        glDisable(GL_RASTERIZER_DISCARD);
-      } else {
-        glEnable(GL_RASTERIZER_DISCARD);
-      }
-      if (!world.Step()) break;
+      World->ShowFrame = shown;
+      const bool stepped = world.Step();
+      World->ShowFrame = true;
+      if (!stepped) break;
       drawn = true;
       if (!mix_until(std::llround(world.GameSeconds() * kSampleRate))) return false;
     }
     if (stop_requested) {
-      progress.Close();
       error = "interrupted";
       return false;
     }
@@ -192,7 +276,7 @@ bool Film(const recording::Recording& rec, ReplayWorld& world, film::Encoder& en
     // The offscreen surface has a single buffer: what the frame drew is still there after it was
     // presented.
     glReadPixels(0, 0, o.width, o.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    if (!encoder.AddPicture(rgba.data(), error)) return false;
+    if (!encoder.AddPicture(rgba, error)) return false;
     progress.Show(k + 1);
   }
   progress.Close();
@@ -200,7 +284,7 @@ bool Film(const recording::Recording& rec, ReplayWorld& world, film::Encoder& en
   if (!mix_until(first_sample + sound_total) || !encoder.Finish(error)) return false;
   std::fprintf(stderr, "%s: %lld pictures, %.2f s of the match from %.2f s, %dx%d, %s and AAC, in %.1f s: %.1fx real time\n",
                o.out.c_str(), static_cast<long long>(pictures), static_cast<double>(pictures) / kFrameRate, o.from,
-               o.width, o.height, encoder.VideoEncoderName().c_str(), progress.Seconds(), progress.Speed(pictures));
+               o.width, o.height, film_encoder.VideoEncoderName().c_str(), progress.Seconds(), progress.Speed(pictures));
   return true;
 }
 
