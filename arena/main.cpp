@@ -46,7 +46,9 @@ const char kUsage[] =
     "  --film OUT.mp4 --replay FILE [--from S] [--to S] [--size WxH]\n"
     "                    film the recorded match FILE as the game draws it and sounds, H.264\n"
     "                    pictures at 50 a second with AAC sound: all of it, or the stretch from S\n"
-    "                    to S seconds of match time; WxH is the picture size (default 640x480)\n"
+    "                    to S seconds of match time; WxH is the picture size (default 640x480).\n"
+    "                    OUT.webp makes a looping animated WebP clip instead, 25 pictures a second\n"
+    "                    and no sound\n"
     "  --help, --version this text, or the version\n"
     "A plug-in that crashes, hangs, writes outside its key record or holds up a match past its\n"
     "limit loses that match: its seats take the last places and the next match goes on.\n";

@@ -110,7 +110,9 @@ struct Encoder::State {
   }
 
   bool OpenVideo(std::string& error) {
-    const AVCodec* codec = FindVideoEncoder();
+    const bool webp = format.kind == FilmKind::AnimatedWebp;
+    const AVCodec* codec = webp ? avcodec_find_encoder_by_name("libwebp_anim") : FindVideoEncoder();
+    if (!codec && webp) return Fail("this FFmpeg has no animated WebP encoder (libwebp_anim)", error);
     if (!codec) return Fail("this FFmpeg has no H.264 encoder (Debian's libavcodec has libx264)", error);
     video = avcodec_alloc_context3(codec);
     video->width = format.width;
@@ -120,10 +122,15 @@ struct Encoder::State {
     video->pix_fmt = AV_PIX_FMT_YUV420P;
     video->gop_size = 2 * format.frame_rate;  // a picture to seek to every two seconds
     if (container->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    // A few percent larger than "medium" at a third of its time; the match's flat sky and ground
-    // need little from the slower searches.
-    av_opt_set(video->priv_data, "preset", "veryfast", 0);
-    av_opt_set(video->priv_data, "crf", "21", 0);
+    if (webp) {
+      // The effort of libwebp's default, for a clip of a few seconds that is looked at in a browser.
+      av_opt_set(video->priv_data, "quality", "75", 0);
+    } else {
+      // A few percent larger than "medium" at a third of its time; the match's flat sky and ground
+      // need little from the slower searches.
+      av_opt_set(video->priv_data, "preset", "veryfast", 0);
+      av_opt_set(video->priv_data, "crf", "21", 0);
+    }
     const int opened = avcodec_open2(video, codec, nullptr);
     if (opened < 0) return Fail(std::string("the H.264 encoder ") + codec->name + " does not open: " + AvError(opened), error);
     video_stream = avformat_new_stream(container, nullptr);
@@ -194,11 +201,12 @@ bool Encoder::Open(const std::string& path, const FilmFormat& format, std::strin
   // FFmpeg's own reports would break the caller's lines on the terminal; failures are told here.
   av_log_set_level(AV_LOG_QUIET);
   const std::string part = path + ".part";
-  // The muxer reopens the file by this name to move its index to the front.
-  if (avformat_alloc_output_context2(&s.container, nullptr, "mp4", part.c_str()) < 0) {
-    return s.Fail("this FFmpeg cannot write MP4", error);
+  const bool webp = format.kind == FilmKind::AnimatedWebp;
+  // The MP4 muxer reopens the file by this name to move its index to the front.
+  if (avformat_alloc_output_context2(&s.container, nullptr, webp ? "webp" : "mp4", part.c_str()) < 0) {
+    return s.Fail(webp ? "this FFmpeg cannot write WebP" : "this FFmpeg cannot write MP4", error);
   }
-  if (!s.OpenVideo(error) || !s.OpenAudio(error)) return false;
+  if (!s.OpenVideo(error) || (!webp && !s.OpenAudio(error))) return false;
   s.packet = av_packet_alloc();
   s.part = part;
   const int opened = avio_open(&s.container->pb, s.part.c_str(), AVIO_FLAG_WRITE);
@@ -207,9 +215,10 @@ bool Encoder::Open(const std::string& path, const FilmFormat& format, std::strin
     return s.Fail("cannot write: " + AvError(opened), error);
   }
   s.file_open = true;
-  // The index goes at the front, so a player starts the film before it has all of it.
+  // An MP4's index goes at the front, so a player starts the film before it has all of it; a clip
+  // plays over and over.
   AVDictionary* options = nullptr;
-  av_dict_set(&options, "movflags", "+faststart", 0);
+  av_dict_set(&options, webp ? "loop" : "movflags", webp ? "0" : "+faststart", 0);
   const int header = avformat_write_header(s.container, &options);
   av_dict_free(&options);
   if (header < 0) return s.Fail("cannot write: " + AvError(header), error);
@@ -231,6 +240,7 @@ bool Encoder::AddPicture(const uint8_t* rgba, std::string& error) {
 
 bool Encoder::AddSound(const int16_t* stereo, size_t frames, std::string& error) {
   State& s = *state_;
+  if (!s.audio) return true;
   s.pending.insert(s.pending.end(), stereo, stereo + 2 * frames);
   const size_t frame_size = static_cast<size_t>(s.audio->frame_size);
   while (s.pending.size() / 2 >= frame_size) {
@@ -243,9 +253,8 @@ bool Encoder::Finish(std::string& error) {
   State& s = *state_;
   // The last piece of sound is shorter than an encoder frame; the encoder pads it with silence.
   if (!s.pending.empty() && !s.SendSound(static_cast<int>(s.pending.size() / 2), error)) return false;
-  if (!s.Send(s.video, s.video_stream, nullptr, error) || !s.Send(s.audio, s.audio_stream, nullptr, error)) {
-    return false;
-  }
+  if (!s.Send(s.video, s.video_stream, nullptr, error)) return false;
+  if (s.audio && !s.Send(s.audio, s.audio_stream, nullptr, error)) return false;
   const int trailer = av_write_trailer(s.container);
   if (trailer < 0) return s.Fail("cannot write: " + AvError(trailer), error);
   s.file_open = false;

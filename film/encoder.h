@@ -10,7 +10,12 @@
 
 namespace film {
 
+// An MP4 film with sound, or a short clip as an animated WebP picture: no sound, looping, shown by
+// browsers and image viewers where a video is not.
+enum class FilmKind { Mp4, AnimatedWebp };
+
 struct FilmFormat {
+  FilmKind kind = FilmKind::Mp4;
   int width = 640;  // both even: the pictures are stored with colour at half resolution
   int height = 480;
   int frame_rate = 50;
@@ -29,12 +34,13 @@ class Encoder {
   bool Open(const std::string& path, const FilmFormat& format, std::string& error);
   // The next picture: width x height RGBA pixels, the bottom row first, as glReadPixels reads them.
   bool AddPicture(const uint8_t* rgba, std::string& error);
-  // The next `frames` frames of sound, interleaved left and right, at the format's sample rate.
+  // The next `frames` frames of sound, interleaved left and right, at the format's sample rate. An
+  // animated picture has no sound and takes none.
   bool AddSound(const int16_t* stereo, size_t frames, std::string& error);
   // Ends both streams and puts the file in place under its name.
   bool Finish(std::string& error);
 
-  // The H.264 encoder in use, e.g. "libx264"; empty before Open.
+  // The picture encoder in use, e.g. "libx264"; empty before Open.
   std::string VideoEncoderName() const;
 
  private:

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -32,7 +33,8 @@
 
 namespace {
 
-constexpr int kFrameRate = 50;
+constexpr int kFilmRate = 50;  // pictures a second of a film
+constexpr int kClipRate = 25;  // and of an animated WebP clip, which every viewer plays smoothly
 constexpr int kSampleRate = 44100;  // the game's sound output runs at this rate
 constexpr int kMinSide = 32, kMaxSide = 4096;
 
@@ -40,7 +42,9 @@ std::string program = "kestrix-film";
 
 const char kUsage[] =
     "usage: %s --film OUT.mp4 --replay FILE [--from S] [--to S] [--size WxH] [--data DIR]\n"
-    "  --film OUT.mp4    the film to write: H.264 pictures at 50 a second and AAC sound\n"
+    "  --film OUT.mp4    the film to write: H.264 pictures at 50 a second and AAC sound; a name\n"
+    "                    ending in .webp makes a looping animated WebP picture at 25 a second,\n"
+    "                    without sound, for short clips\n"
     "  --replay FILE     the recorded match to film (kestrix-arena --record makes them)\n"
     "  --from S, --to S  the stretch of the match to film, in seconds of match time (default: all)\n"
     "  --size WxH        the picture size, two even numbers from 32 to 4096 (default 640x480)\n"
@@ -91,7 +95,8 @@ std::string OwnFolder() {
 // own time.
 class Progress {
  public:
-  explicit Progress(int64_t total) : total_(total), start_(Clock::now()), terminal_(isatty(STDERR_FILENO) == 1) {}
+  Progress(int64_t total, int rate)
+      : total_(total), rate_(rate), start_(Clock::now()), terminal_(isatty(STDERR_FILENO) == 1) {}
 
   void Show(int64_t done) {
     if (!terminal_) return;
@@ -118,12 +123,13 @@ class Progress {
   double Seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
   double Speed(int64_t done) const {
     const double wall = Seconds();
-    return wall > 0 ? static_cast<double>(done) / kFrameRate / wall : 0.0;
+    return wall > 0 ? static_cast<double>(done) / rate_ / wall : 0.0;
   }
 
  private:
   using Clock = std::chrono::steady_clock;
   int64_t total_;
+  int rate_;
   Clock::time_point start_, shown_;
   bool terminal_;
   bool closed_ = false;
@@ -213,6 +219,8 @@ struct FilmOptions {
   double from = 0.0;
   std::optional<double> to;
   int width = 640, height = 480;
+  bool clip = false;  // an animated WebP picture
+  int Rate() const { return clip ? kClipRate : kFilmRate; }
 };
 
 // Draws and mixes `pictures` pictures' worth of the match from `o.from` into the encoder.
@@ -223,7 +231,7 @@ bool Film(const recording::Recording& rec, ReplayWorld& world, film::Encoder& fi
   // long the film; what lies before --from is mixed too (a sound it starts may still be heard in
   // the film) and dropped.
   const int64_t first_sample = std::llround(o.from * kSampleRate);
-  const int64_t sound_total = pictures * kSampleRate / kFrameRate;
+  const int64_t sound_total = pictures * kSampleRate / o.Rate();
   int64_t mixed = 0;
   std::vector<int16_t> pcm;
   auto mix_until = [&](int64_t sample) {
@@ -244,12 +252,12 @@ bool Film(const recording::Recording& rec, ReplayWorld& world, film::Encoder& fi
 
   std::vector<uint8_t> rgba(static_cast<size_t>(o.width) * static_cast<size_t>(o.height) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  Progress progress(pictures);
+  Progress progress(pictures, o.Rate());
   bool drawn = false;
   for (int64_t k = 0; k < pictures; ++k) {
     // The picture of film time t is the first one the match drew at or after t; a recording that
     // ends first leaves its last picture standing.
-    const double t = o.from + static_cast<double>(k) / kFrameRate;
+    const double t = o.from + static_cast<double>(k) / o.Rate();
     while (!stop_requested && (!drawn || world.GameSeconds() < t - 1e-9)) {
       // The match runs a frame every 10 ms and the film shows one every 20: a frame whose picture
       // will not be taken runs with its drawing thrown away, which halves the rendering. The frame
@@ -282,9 +290,10 @@ bool Film(const recording::Recording& rec, ReplayWorld& world, film::Encoder& fi
   progress.Close();
   // Sounds still ringing when the recording ends are mixed on to the film's end.
   if (!mix_until(first_sample + sound_total) || !encoder.Finish(error)) return false;
-  std::fprintf(stderr, "%s: %lld pictures, %.2f s of the match from %.2f s, %dx%d, %s and AAC, in %.1f s: %.1fx real time\n",
-               o.out.c_str(), static_cast<long long>(pictures), static_cast<double>(pictures) / kFrameRate, o.from,
-               o.width, o.height, film_encoder.VideoEncoderName().c_str(), progress.Seconds(), progress.Speed(pictures));
+  std::fprintf(stderr, "%s: %lld pictures, %.2f s of the match from %.2f s, %dx%d, %s%s, in %.1f s: %.1fx real time\n",
+               o.out.c_str(), static_cast<long long>(pictures), static_cast<double>(pictures) / o.Rate(), o.from,
+               o.width, o.height, film_encoder.VideoEncoderName().c_str(), o.clip ? " without sound" : " and AAC",
+               progress.Seconds(), progress.Speed(pictures));
   return true;
 }
 
@@ -338,6 +347,9 @@ int main(int argc, char** argv) {
     }
   }
   if (o.out.empty() || o.replay.empty()) return Usage("--film OUT.mp4 goes with --replay FILE");
+  std::string extension = std::filesystem::path(o.out).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  o.clip = extension == ".webp";
   if (o.to && *o.to <= o.from) return Usage("--to must come after --from");
 
   std::string error;
@@ -347,7 +359,8 @@ int main(int argc, char** argv) {
   film::FilmFormat format;
   format.width = o.width;
   format.height = o.height;
-  format.frame_rate = kFrameRate;
+  format.kind = o.clip ? film::FilmKind::AnimatedWebp : film::FilmKind::Mp4;
+  format.frame_rate = o.Rate();
   format.sample_rate = kSampleRate;
   film::Encoder encoder;
   if (!encoder.Open(o.out, format, error)) return Fail(error);
@@ -364,7 +377,7 @@ int main(int argc, char** argv) {
       error = o.replay + ": " + error;
     } else {
       const double end = std::min(o.to.value_or(world.TotalSeconds()), world.TotalSeconds());
-      const int64_t pictures = std::llround((end - o.from) * kFrameRate);
+      const int64_t pictures = std::llround((end - o.from) * o.Rate());
       if (pictures <= 0) {
         char line[120];
         std::snprintf(line, sizeof line, ": nothing to film from %.2f s, the match lasts %.2f s", o.from,

@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl1 libegl-mesa0
   libfreetype-dev libfontconfig-dev fontconfig fonts-liberation
   libsdl2-mixer-dev libasound2-dev zlib1g-dev libjpeg62-turbo-dev libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-  libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
+  libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg webp
   assimp-utils libassimp-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils xfonts-base imagemagick
   xserver-xorg-core xserver-xorg-video-dummy

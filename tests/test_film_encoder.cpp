@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -181,6 +182,65 @@ TEST_F(FilmEncoderTest, AFilmPlaysBackAsItWasHandedIn) {
   EXPECT_LE(d.sound_frames, 44100 + 2 * 1024);
   EXPECT_NEAR(d.left_rms, 10000 / std::sqrt(2.0), 400);
   EXPECT_LT(d.right_rms, 100);
+}
+
+// An animated WebP file's chunks: the canvas, the loop count and each frame's duration.
+struct Clip {
+  bool riff = false;
+  int width = 0, height = 0, loops = -1;
+  std::vector<int> durations;  // milliseconds
+};
+
+Clip ReadClip(const std::string& bytes) {
+  Clip clip;
+  auto u24 = [&](size_t at) { return int(uint8_t(bytes[at])) | int(uint8_t(bytes[at + 1])) << 8 | int(uint8_t(bytes[at + 2])) << 16; };
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WEBP") != 0) return clip;
+  clip.riff = true;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string kind = bytes.substr(at, 4);
+    const size_t size = static_cast<size_t>(u24(at + 4)) | size_t(uint8_t(bytes[at + 7])) << 24;
+    const size_t payload = at + 8;
+    if (payload + size > bytes.size()) break;
+    if (kind == "VP8X" && size >= 10) {
+      clip.width = u24(payload + 4) + 1;
+      clip.height = u24(payload + 7) + 1;
+    } else if (kind == "ANIM" && size >= 6) {
+      clip.loops = int(uint8_t(bytes[payload + 4])) | int(uint8_t(bytes[payload + 5])) << 8;
+    } else if (kind == "ANMF" && size >= 16) {
+      clip.durations.push_back(u24(payload + 12));
+    }
+    at = payload + size + size % 2;
+  }
+  return clip;
+}
+
+TEST_F(FilmEncoderTest, AClipIsALoopingAnimatedWebpWithoutSound) {
+  const fs::path out = dir_ / "clip.webp";
+  film::FilmFormat format;
+  format.kind = film::FilmKind::AnimatedWebp;
+  format.width = 96;
+  format.height = 64;
+  format.frame_rate = 25;
+  std::string error;
+  film::Encoder encoder;
+  ASSERT_TRUE(encoder.Open(out.string(), format, error)) << error;
+  EXPECT_EQ(encoder.VideoEncoderName(), "libwebp_anim");
+  const std::vector<int16_t> sound(2 * 1764, 1000);
+  for (int k = 0; k < 25; ++k) {
+    // A white stripe moving across, so that no picture repeats the one before.
+    std::vector<uint8_t> picture = RedOverBlue(96, 64);
+    for (int y = 0; y < 64; ++y) std::fill_n(&picture[(static_cast<size_t>(y) * 96 + 3 * static_cast<size_t>(k)) * 4], 12, 255);
+    ASSERT_TRUE(encoder.AddPicture(picture.data(), error)) << error;
+    ASSERT_TRUE(encoder.AddSound(sound.data(), 1764, error)) << error;
+  }
+  ASSERT_TRUE(encoder.Finish(error)) << error;
+  EXPECT_FALSE(fs::exists(out.string() + ".part"));
+  const Clip clip = ReadClip(test_files::ReadBytes(out));
+  ASSERT_TRUE(clip.riff);
+  EXPECT_EQ(clip.width, 96);
+  EXPECT_EQ(clip.height, 64);
+  EXPECT_EQ(clip.loops, 0);  // for ever
+  EXPECT_EQ(clip.durations, std::vector<int>(25, 40));
 }
 
 TEST_F(FilmEncoderTest, AFilmThatCannotBeMadeSaysWhyInOneLineAndLeavesNothing) {

@@ -4,6 +4,7 @@
 #  1. Three seconds from the middle of a recorded match at 320x240: H.264 at 50 pictures a second
 #     and AAC stereo at 44.1 kHz, as long as asked, with sound that is not silence and a picture
 #     with the sky at the top and the ground at the bottom; one plain line on standard error.
+#     Two seconds as an animated WebP clip: the size asked for, 25 pictures a second, looping.
 #  2. A recording that is missing or damaged, a film that cannot be written, a bad size or stretch,
 #     and a film stopped by Ctrl-C: each one line and a non-zero exit, and no film or part of one.
 set -euo pipefail
@@ -42,6 +43,18 @@ awk 'NR == 1 && !($3 > $1 + 60 && $3 > $2) { print "top row is not sky: " $0; ba
      END { exit bad }' <<<"$rows" || fail "the picture: $rows"
 echo "ok: 3 s at 320x240, 50 pictures a second, AAC stereo, sound ${mean} dB, sky above ground"
 rm "$film"
+
+clip="$work/clip.webp"
+"$arena" --film "$clip" --replay "$recording" --from 4 --to 6 --size 160x120 --data "$data" 2>"$work/err" \
+  || fail "the clip failed: $(cat "$work/err")"
+grep -q "^$clip: 50 pictures.*without sound" "$work/err" || fail "the clip's line: $(cat "$work/err")"
+info=$(webpmux -info "$clip") || fail "webpmux cannot read the clip"
+grep -q '^Canvas size: 160 x 120$' <<<"$info" || fail "clip: $info"
+grep -q 'Loop Count : 0$' <<<"$info" || fail "the clip does not loop: $info"
+total=$(awk '/^ *[0-9]+:/ { ms += $7 } END { print ms }' <<<"$info")
+[ "$total" = 2000 ] || fail "the clip lasts $total ms: $info"
+echo "ok: a 2 s clip as a looping animated WebP at 160x120"
+rm "$clip"
 
 # 2. Films that cannot be made.
 head -c 200 "$recording" >"$work/cut.kxr"
