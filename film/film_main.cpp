@@ -1,5 +1,6 @@
 // film_main.cpp: kestrix-film, a recorded match replayed offscreen with the game's own drawing
-// and sound, and encoded as an MP4 film. kestrix-arena --film runs it with the same arguments.
+// and sound, and encoded as an MP4 film or an animated WebP clip. kestrix-arena --film runs it
+// with the same arguments.
 #include <GL/gl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -8,17 +9,17 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
-#include <csignal>
 #include <cmath>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "arena/arena_core.h"
