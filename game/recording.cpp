@@ -299,21 +299,37 @@ std::optional<Recording> Decode(const std::string& bytes, std::string& why) {
     return std::nullopt;
   }
   std::string plain(body_size, '\0');
-  uLongf plain_size = body_size;
-  const auto packed_size = static_cast<uLong>(bytes.size() - kPlainHeader);
-  uLong consumed = packed_size;
-  const int z = uncompress2(reinterpret_cast<Bytef*>(plain.data()), &plain_size,
-                            reinterpret_cast<const Bytef*>(bytes.data() + kPlainHeader), &consumed);
-  if (z == Z_BUF_ERROR && plain_size == body_size) {
+  // Inflated by hand rather than by uncompress2, which reports a cut trailer, a wrong check value
+  // and a body longer than the header says alike.
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) {
+    why = "cannot be unpacked (out of memory)";
+    return std::nullopt;
+  }
+  const auto packed_size = bytes.size() - kPlainHeader;
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + kPlainHeader));
+  zs.avail_in = static_cast<uInt>(packed_size);
+  zs.next_out = reinterpret_cast<Bytef*>(plain.data());
+  zs.avail_out = body_size;
+  const int z = inflate(&zs, Z_FINISH);
+  const bool bad_check = z == Z_DATA_ERROR && zs.msg != nullptr && std::strcmp(zs.msg, "incorrect data check") == 0;
+  const size_t plain_size = body_size - zs.avail_out;
+  const bool input_left = zs.avail_in > 0;
+  inflateEnd(&zs);
+  if (bad_check) {
+    why = "damaged: the compressed data's checksum does not match";
+    return std::nullopt;
+  }
+  if (z == Z_DATA_ERROR || z == Z_NEED_DICT || z == Z_STREAM_ERROR || z == Z_MEM_ERROR) {
+    why = "damaged: the compressed data is broken";
+    return std::nullopt;
+  }
+  if (z == Z_BUF_ERROR && plain_size == body_size && input_left) {
     why = "damaged: the match is longer than its header says";
     return std::nullopt;
   }
-  if (z == Z_BUF_ERROR || (z == Z_DATA_ERROR && consumed == packed_size)) {
+  if (z != Z_STREAM_END) {
     why = "truncated";  // the stream was sound as far as it goes, and stops before its end
-    return std::nullopt;
-  }
-  if (z != Z_OK) {
-    why = "damaged: the compressed data is broken";
     return std::nullopt;
   }
   if (plain_size != body_size) {

@@ -123,6 +123,8 @@ TEST(Recording, DamagedTruncatedForeignAndNewerFilesAreRefused) {
   };
   std::string flipped = good;
   flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x40);
+  std::string last_changed = good;
+  last_changed.back() = static_cast<char>(last_changed.back() ^ 0x01);
   std::string newer = good;
   newer[8] = 3;
   std::string bigger = good;
@@ -133,7 +135,9 @@ TEST(Recording, DamagedTruncatedForeignAndNewerFilesAreRefused) {
       {"a PNG", "\x89PNG\r\n\x1a\n", "not a Kestrix recording"},
       {"magic only", good.substr(0, 8), "truncated"},
       {"cut in the stream", good.substr(0, good.size() - 40), "truncated"},
+      {"its last byte cut", good.substr(0, good.size() - 1), "truncated"},
       {"one bit flipped", flipped, nullptr},
+      {"its last byte changed", last_changed, "damaged: the compressed data's checksum does not match"},
       {"a newer format", newer, "recording format 3, this program reads formats 1 to 2"},
       {"a header that lies", bigger, nullptr},
   };
