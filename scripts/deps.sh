@@ -13,7 +13,7 @@ packages=(
   xvfb xauth xdotool x11-utils x11-xserver-utils xfonts-base imagemagick
   xserver-xorg-core xserver-xorg-video-dummy
   qt6-base-dev libqt6opengl6-dev
-  desktop-file-utils appstream groff-base lintian dpkg-dev file
+  desktop-file-utils shared-mime-info appstream groff-base lintian dpkg-dev file
 )
 
 missing=()

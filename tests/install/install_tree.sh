@@ -16,6 +16,7 @@ for f in games/kestrix games/kestrix_setup games/kestrix-arena libexec/kestrix/k
          share/kestrix/base/textures/textures.ini \
          lib/kestrix/bots/kite.so include/kestrix/kestrix_bot.h share/pkgconfig/kestrix-bot.pc \
          share/applications/org.kestrix.Kestrix.desktop share/applications/org.kestrix.KestrixSetup.desktop \
+         share/applications/org.kestrix.KestrixReplay.desktop share/mime/packages/org.kestrix.Kestrix.xml \
          share/metainfo/org.kestrix.Kestrix.metainfo.xml share/icons/hicolor/256x256/apps/org.kestrix.Kestrix.png \
          share/icons/hicolor/16x16/apps/org.kestrix.Kestrix.png share/man/man6/kestrix.6.gz \
          share/man/man6/kestrix_setup.6.gz share/man/man6/kestrix-arena.6.gz share/doc/kestrix/copyright; do
@@ -26,6 +27,13 @@ echo "ok: every part installed"
 
 desktop-file-validate "$tree"/share/applications/*.desktop || fail "desktop-file-validate"
 appstreamcli validate --no-net "$tree/share/metainfo/org.kestrix.Kestrix.metainfo.xml" || fail "appstreamcli validate"
+# A file manager knows a recording by its name and by its first bytes, and opens it in the replay.
+cp -r "$tree/share/mime" "$work/mime"
+update-mime-database "$work/mime" >"$work/mime.log" 2>&1 || fail "update-mime-database: $(cat "$work/mime.log")"
+grep -q "application/x-kestrix-recording:\*\.kxr" "$work/mime/globs2" || fail "no glob for recordings: $(cat "$work/mime/globs2")"
+grep -q "x-kestrix-recording" "$work/mime/magic" || fail "no magic for recordings"
+grep -qx "MimeType=application/x-kestrix-recording;" "$tree/share/applications/org.kestrix.KestrixReplay.desktop" \
+  || fail "the replay entry does not open recordings"
 for page in "$tree"/share/man/man6/*.6.gz; do
   warnings=$(zcat "$page" | groff -man -Tutf8 -ww -z 2>&1) || fail "groff on $page"
   [ -z "$warnings" ] || fail "$page: $warnings"
