@@ -13,10 +13,8 @@ bool ReplayWorld::Open(const recording::Recording& rec, const std::string& base_
                        const std::string& program_version, int width, int height, bool window, bool textures,
                        std::string& error) {
   rec_ = &rec;
-  if (const std::string problem = replay::PlayProblem(rec); !problem.empty()) {
-    error = "the recording cannot be played: " + problem;
-    return false;
-  }
+  error = replay::PlayProblem(rec, program_version);
+  if (!error.empty()) return false;
   const platform::GameSettings settings =
       replay::SettingsForReplay(rec.header, platform::ReadGameSettings(platform::IniFile::FromText("")));
   if (!world_.Open(settings, base_dir, width, height, window)) {
@@ -28,14 +26,7 @@ bool ReplayWorld::Open(const recording::Recording& rec, const std::string& base_
   } else {
     World->LoadRocket();
   }
-  std::string why;
-  if (!replay::StartRecordedMatch(*World, rec, program_version, why)) {
-    error = why == "recorded with other models or model descriptions than the game's data"
-                ? "recorded with other models or model descriptions than those in " + base_dir
-                : why;
-    return false;
-  }
-  return true;
+  return replay::StartRecordedMatch(*World, rec, program_version, error);
 }
 
 size_t ReplayWorld::FrameCount() const { return rec_ ? rec_->frames.size() : 0; }

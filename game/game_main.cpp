@@ -167,11 +167,8 @@ int RunReplay(const std::string& path) {
   const std::optional<recording::Recording> rec = recording::Load(path, error);
   if (!rec) return refuse(error);
   // Refused before the screen changes mode, when the file says enough.
-  if (rec->header.program_version != KX_VERSION) {
-    return refuse(path + ": recorded by version " + rec->header.program_version + ", this is " KX_VERSION);
-  }
-  if (const std::string problem = replay::PlayProblem(*rec); !problem.empty()) {
-    return refuse(path + ": the recording cannot be played: " + problem);
+  if (const std::string problem = replay::PlayProblem(*rec, KX_VERSION); !problem.empty()) {
+    return refuse(path + ": " + problem);
   }
   PlayWithoutSettingsFile(replay::SettingsForReplay(rec->header, ReadPlayerSettings()));
   if (!OpenGameWindow()) return 1;

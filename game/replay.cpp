@@ -99,35 +99,38 @@ recording::Header HeaderOfMatch(const TWorld& world, const std::string& program_
   return h;
 }
 
-void CloseRecording(const TWorld& world, recording::Recording& rec) {
+void CloseRecording(TWorld& world, recording::Recording& rec) {
   rec.final_digest = world.Match.StateDigest();
-  // The places as the match stands, by TMatch::RankSeats's rule: only a match that ended has
-  // ranked them.
-  std::vector<std::pair<int32_t, int32_t>> order;  // frags, seat
-  for (int32_t s = 0; s <= world.Match.LastSeat && s < recording::kMaxSeats; ++s) {
-    const auto& seat = world.Match.Seats[static_cast<size_t>(s)];
-    order.emplace_back(seat ? seat->Rec.Frags : 0, s);
-  }
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  rec.final_places.clear();
-  for (const auto& entry : order) rec.final_places.push_back(entry.second);
+  // The places as the match stands: only a match that ended has ranked them.
+  world.Match.RankSeats();
+  const int32_t seats = std::clamp(world.Match.LastSeat + 1, 0, recording::kMaxSeats);
+  rec.final_places.assign(world.Match.RankSeat.begin(), world.Match.RankSeat.begin() + seats);
 }
 
-std::string PlayProblem(const recording::Recording& rec) {
+std::string PlayProblem(const recording::Recording& rec, const std::string& program_version) {
   const recording::Header& h = rec.header;
+  if (h.program_version != program_version) {
+    return "recorded by version " + h.program_version + ", this is " + program_version;
+  }
   const int32_t seats = SeatCount(h);
-  if (seats < 1 || seats > recording::kMaxSeats || h.humans < 0 || h.humans > seats) return "its seats cannot be played";
-  if (h.graphics < platform::kGraphLow || h.graphics > platform::kMaxGraph) return "its graphics level cannot be played";
+  if (seats < 1 || seats > recording::kMaxSeats || h.humans < 0 || h.humans > seats) {
+    return "the recording cannot be played: its seats cannot be played";
+  }
+  if (h.graphics < platform::kGraphLow || h.graphics > platform::kMaxGraph) {
+    return "the recording cannot be played: its graphics level cannot be played";
+  }
   for (const recording::Seat& seat : h.seats) {
-    if (!PlainName(seat.model)) return "a seat's model is not a plain name";
+    if (!PlainName(seat.model)) return "the recording cannot be played: a seat's model is not a plain name";
   }
   double ticks = 0.0;
   for (size_t i = 0; i < rec.frames.size(); ++i) {
     const float dt = rec.frames[i].dt;
-    if (!(dt >= 0.0f && dt <= kLongestStep)) return "frame " + std::to_string(i + 1) + " has a step no game takes";
+    if (!(dt >= 0.0f && dt <= kLongestStep)) {
+      return "the recording cannot be played: frame " + std::to_string(i + 1) + " has a step no game takes";
+    }
     ticks += dt;
   }
-  if (ticks > kLongestMatch) return "it lasts longer than a day";
+  if (ticks > kLongestMatch) return "the recording cannot be played: it lasts longer than a day";
   return {};
 }
 
@@ -154,14 +157,8 @@ platform::GameSettings SettingsForReplay(const recording::Header& h, platform::G
 bool StartRecordedMatch(TWorld& world, const recording::Recording& rec, const std::string& program_version,
                         std::string& why) {
   const recording::Header& h = rec.header;
-  if (h.program_version != program_version) {
-    why = "recorded by version " + h.program_version + ", this is " + program_version;
-    return false;
-  }
-  if (const std::string problem = PlayProblem(rec); !problem.empty()) {
-    why = problem;
-    return false;
-  }
+  why = PlayProblem(rec, program_version);
+  if (!why.empty()) return false;
   const int32_t seats = SeatCount(h);
   HumanCount = h.humans;
   BotCount = seats - h.humans;
@@ -176,7 +173,7 @@ bool StartRecordedMatch(TWorld& world, const recording::Recording& rec, const st
   world.FragLimitSetting = h.frag_limit;
   world.NewMatch(false);
   if (world.ContentDigest() != h.content_digest) {
-    why = "recorded with other models or model descriptions than the game's data";
+    why = "recorded with other models or model descriptions than those in " + world.Folders.content;
     return false;
   }
   SetRandomSeed(h.seed);
@@ -217,14 +214,14 @@ void MatchRecorder::Begin(TWorld& world) {
   world.OnMatchFrame = [this, &world](const recording::Frame& frame) { Frame(world, frame); };
 }
 
-void MatchRecorder::Frame(const TWorld& world, const recording::Frame& frame) {
+void MatchRecorder::Frame(TWorld& world, const recording::Frame& frame) {
   if (!active_) return;
   log_.Add(frame);
   // The places are up: the match is over, and what follows is the player reading them.
   if (world.Match.ShowPlaces) Finish(world);
 }
 
-void MatchRecorder::Finish(const TWorld& world) {
+void MatchRecorder::Finish(TWorld& world) {
   if (!active_) return;
   active_ = false;
   if (log_.Count() == 0) return;

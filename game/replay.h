@@ -18,13 +18,14 @@ namespace replay {
 // first frame): the settings, seats, seed, tick carry and the state the match inherited.
 recording::Header HeaderOfMatch(const TWorld& world, const std::string& program_version);
 // Completes a recording from the match as it stands after its last recorded frame.
-void CloseRecording(const TWorld& world, recording::Recording& rec);
+void CloseRecording(TWorld& world, recording::Recording& rec);
 
-// What makes a recording unplayable, in a phrase; empty when it can be played. A recording may come
-// from anyone: its model names become paths, so they must be plain names, and a frame step that no
-// game could have taken (not a number, negative, or longer than an hour), or a day of them, would
-// hang the replay.
-std::string PlayProblem(const recording::Recording& rec);
+// What keeps this program (`program_version`) from playing a recording, in a phrase; empty when it
+// can. Another version may play a match otherwise. A recording may come from anyone: its model
+// names become paths, so they must be plain names, and a frame step that no game could have taken
+// (not a number, negative, or longer than an hour), or a day of them, would hang the replay.
+// Callers check before a world is built from the recording, whose model names it reads.
+std::string PlayProblem(const recording::Recording& rec, const std::string& program_version);
 
 // The settings a replay's world is built from: the recorded match's seats, models, names, limits,
 // collisions and graphics over the player's own screen and sound settings; no device is read.
@@ -32,8 +33,8 @@ platform::GameSettings SettingsForReplay(const recording::Header& header, platfo
 
 // Puts `world`, built from SettingsForReplay, at the start of the recorded match: the seats
 // without plug-ins, the state the match inherited, the random generator and the tick carry.
-// False, with a phrase in `why`, when the recording was made by another program version or with
-// other models than the world's.
+// False, with a phrase in `why`, when PlayProblem finds one or the recording was made with other
+// models than the world's.
 bool StartRecordedMatch(TWorld& world, const recording::Recording& rec, const std::string& program_version,
                         std::string& why);
 // After the last frame: true when the match ended in the recorded state and places; otherwise a
@@ -50,14 +51,14 @@ class MatchRecorder {
   void Begin(TWorld& world);
   // Writes the match recorded so far (one of no frames is dropped) and records nothing more until
   // the next Begin.
-  void Finish(const TWorld& world);
+  void Finish(TWorld& world);
   // The last file written, and the last failure (one line naming the file); the game plays on
   // either way.
   const std::string& LastFile() const { return last_file_; }
   const std::string& LastError() const { return last_error_; }
 
  private:
-  void Frame(const TWorld& world, const recording::Frame& frame);
+  void Frame(TWorld& world, const recording::Frame& frame);
   void RemoveOldest();
 
   std::string folder_;

@@ -157,14 +157,14 @@ std::vector<Sample>::iterator FindSample(AudioSample sample) {
 // A WAV file's sound in the output's format (16-bit stereo at its frequency), converted as
 // SDL_mixer converts what it loads, so that both outputs mix the same frames.
 bool DecodeOffline(SDL_RWops* rw, std::vector<int16_t>& pcm) {
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav;
   Uint8* data = nullptr;
   Uint32 length = 0;
-  if (SDL_LoadWAV_RW(rw, 1, &spec, &data, &length) == nullptr) return false;
-  const Uint32 frame_bytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+  if (SDL_LoadWAV_RW(rw, 1, &wav, &data, &length) == nullptr) return false;
+  const Uint32 frame_bytes = SDL_AUDIO_BITSIZE(wav.format) / 8 * wav.channels;
   length -= frame_bytes == 0 ? 0 : length % frame_bytes;
   SDL_AudioCVT cvt;
-  const int needed = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, static_cast<int>(spec.freq), AUDIO_S16SYS,
+  const int needed = SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, static_cast<int>(wav.freq), AUDIO_S16SYS,
                                        2, output.frequency);
   if (needed < 0) {
     SDL_FreeWAV(data);

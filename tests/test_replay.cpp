@@ -231,7 +231,7 @@ TEST(Replay, RecordingsThatCannotBePlayedSayWhy) {
   good.header.seats = {{"Player1", "Kestrix", false}, {"Kite", "Vireo", true}};
   good.frames.assign(100, recording::Frame{});
   for (recording::Frame& f : good.frames) f.dt = 1.0f;
-  EXPECT_EQ(replay::PlayProblem(good), "");
+  EXPECT_EQ(replay::PlayProblem(good, ""), "");
 
   struct Case {
     const char* what;
@@ -258,7 +258,7 @@ TEST(Replay, RecordingsThatCannotBePlayedSayWhy) {
   for (const Case& c : cases) {
     recording::Recording bad = good;
     c.change(bad);
-    const std::string problem = replay::PlayProblem(bad);
+    const std::string problem = replay::PlayProblem(bad, "");
     EXPECT_NE(problem, "") << c.what;
     EXPECT_EQ(problem.find('\n'), std::string::npos) << c.what;
   }

@@ -14,3 +14,7 @@ click_menu() {
   xdotool mousemove "$x" "$y"; sleep 0.3
   xdotool mousedown 1; sleep 0.1; xdotool mouseup 1; sleep 0.4
 }
+# Keys are held across several frames, as a person holds them.
+hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 0.2; }
+# A region (WxH+X+Y) the same, pixel for pixel, in two pictures.
+same_region() { [ "$(compare -metric AE -crop "$3" "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" = "0" ]; }

@@ -17,9 +17,6 @@ cd "$work"
 
 source "$here/game_screen.sh"
 keep() { cp "$work/$1.png" "$shots/play-$1.png"; }
-same_region() { [ "$(compare -metric AE -crop "$3" "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" = "0" ]; }
-# Keys are held across several frames, as a person holds them.
-hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 0.2; }
 start_game() {
   printf '%b' "$1" >"$work/kestrix.ini"
   "$game" 2>"$work/stderr" &

@@ -18,8 +18,6 @@ cd "$work"
 
 source "$here/game_screen.sh"
 keep() { cp "$work/$1.png" "$shots/replay-$1.png"; }
-hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 0.2; }
-same_region() { [ "$(compare -metric AE -crop "$3" "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" = "0" ]; }
 # The same text of one colour in a region of two pictures: an aircraft's flame flickers over it
 # from frame to frame, since flames are drawn at random, but never in the text's colour.
 same_text() {
