@@ -137,6 +137,7 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
   std::vector<std::string> files;
   if (!PlugInFiles(options, copies, files, error)) return false;
   World->LoadRocket();
+  world.SettleClock(o.frame_ms);
 
   HumanCount = o.idle_seats;
   BotCount = static_cast<int32_t>(o.bot_files.size());

@@ -78,6 +78,15 @@ MatchWorld::~MatchWorld() {
   platform::SetForegroundSource({});
 }
 
+void MatchWorld::SettleClock(uint32_t milliseconds) {
+  // The smoothing halves the distance to the steady step each frame: a hundred frames take it
+  // below the last bit of the step's float.
+  const int32_t mode = World->Mode;
+  World->Mode = kModeMenu;
+  for (int frame = 0; frame < 100; ++frame) Frame(milliseconds);
+  World->Mode = mode;
+}
+
 void MatchWorld::LoadTextures() {
   World->LoadRocket();
   World->LoadTextures();

@@ -33,6 +33,11 @@ class MatchWorld {
   // One frame `milliseconds` after the last, with these virtual-key codes held.
   void Frame(uint32_t milliseconds, const std::set<uint8_t>& held = {});
 
+  // Runs the menu at one frame every `milliseconds` until the frame step has settled, as it has by
+  // the time a player starts a match from the menu: the first frames after the world is made
+  // measure from its making and run short.
+  void SettleClock(uint32_t milliseconds);
+
   // Loads the rocket's model and the texture set as the game does after its first activation; the
   // world stays on the menu.
   void LoadTextures();
