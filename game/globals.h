@@ -16,8 +16,9 @@ extern TWorld* World;                 // the one world; null until the window's 
 extern TSound* Sound;                 // the sound player, created with the world and never freed
 extern platform::Window* MainWindow;  // the game window
 extern uint32_t StartTime;            // clock reading at world creation, milliseconds
-extern uint32_t FrameStamp;           // smoothed time of the last frame, counted from StartTime
-extern uint32_t PrevFrameStamp;       // FrameStamp before the last frame updated it
+extern double FrameStamp;             // smoothed time of the last frame, ms from StartTime (frame_step.h)
+extern double PrevFrameStamp;         // FrameStamp before the last frame updated it
+extern double FrameStepCarry;         // the part of a millisecond the last frame step left out
 extern uint8_t CreatingWorld;         // 1 while the world is being built: activation and clicks wait
 extern int32_t HumanCount;            // human seats ("Players")
 extern int32_t BotCount;              // bot seats ("Bots")

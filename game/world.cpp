@@ -13,6 +13,7 @@
 
 #include "assets/textures.h"
 #include "assets/unit3ds.h"
+#include "game/frame_step.h"
 #include "game/globals.h"
 #include "game/model_desc.h"
 #include "game/random.h"
@@ -77,7 +78,7 @@ TWorld::TWorld(const platform::GameSettings& settings, WorldFolders folders) : F
     PoorModelNames[seat] = ReadPoorModelName(desc);
     Sound->LoadSample(sound_dir, ReadEngineSoundName(desc), EngineSounds[seat]);
   }
-  Match.TimeLeft = static_cast<float>(TimeLimitSetting);
+  Match.TimeLeft = TimeLimitSetting;
   Match.MatchFragLimit = FragLimitSetting;
   ShowFps = settings.showFps ? 1 : 0;
   FramesCounted = 0;
@@ -103,7 +104,8 @@ TWorld::TWorld(const platform::GameSettings& settings, WorldFolders folders) : F
   SetRandomSeed(SeedFromCurrentUtcTime());
   for (auto& model : Match.AircraftModels) model = std::make_unique<T3DModel>();
   StartTime = platform::TimeGetTime();
-  FrameStamp = 0;
+  FrameStamp = 0.0;
+  FrameStepCarry = 0.0;
   for (int n = 1; n <= 9; ++n) Sound->LoadSample(sound_dir, std::to_string(n) + ".wav", Sound->Samples);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_CULL_FACE);
@@ -293,12 +295,10 @@ void TWorld::Frame() {
   const bool stopped_at_start = Match.MatchStopped != 0, collisions_at_start = Match.Collisions != 0;
   const int32_t graphics_at_start = Match.Graphics;
 
-  // The step is measured against a smoothed stamp that trails the current frame by about one
-  // frame interval; at 100 frames a second one tick (Dt = 1) is a hundredth of a second.
-  const uint32_t now = platform::TimeGetTime();
-  Match.SetStep(replaying ? ReplayFrame->dt : static_cast<float>(static_cast<uint32_t>(now - FrameStamp - StartTime)) / 20.0f);
-  PrevFrameStamp = FrameStamp;
-  FrameStamp = static_cast<uint32_t>(PrevFrameStamp + (platform::TimeGetTime() - StartTime)) >> 1;
+  // A replay takes its steps from the recording; the stamp still moves, for what is drawn by it.
+  const uint32_t now = platform::TimeGetTime() - StartTime;
+  const float measured = frame_step::Advance(FrameStamp, PrevFrameStamp, FrameStepCarry, now, platform::TimeGetTime() - StartTime);
+  Match.SetStep(replaying ? ReplayFrame->dt : measured);
 
   // The sky changes every 12000 ticks of play, two minutes at any frame rate.
   if (!Match.MatchStopped) {
@@ -540,7 +540,7 @@ std::vector<HudField> TWorld::HudFields() const {
     if (j != 0) continue;
     // The frame counter keeps the colour of the seat rows it follows.
     if (ShowFps) add(690, 100, kSeatText, screens::FpsText(Fps.load()));
-    add(40, 100, kMatchText, screens::TimerText(Match.TimeLeft));
+    add(40, 100, kMatchText, screens::TimerText(static_cast<float>(Match.TimeLeft)));
     add(160, 100, kMatchText, screens::FragLimitText(Match.MatchFragLimit));
     if (Match.ShowPlaces) {
       for (int32_t k = 0; k <= Match.LastSeat && k < 4; ++k) {
@@ -595,5 +595,5 @@ void ResumeWorld(TWorld& world) {
   EnterFullscreenMode(world.Width, world.Height, world.Refresh);
   world.Suspended = 0;
   Sound->Resume();
-  FrameStamp = platform::TimeGetTime() - StartTime;
+  FrameStamp = static_cast<double>(platform::TimeGetTime() - StartTime);
 }

@@ -84,14 +84,14 @@ TEST_F(WorldFrameTest, WithoutAnyFilesEverySeatTakesTheDefaults) {
 
 TEST_F(WorldFrameTest, TheStepIsOneTickPerHundredthOfASecondAtAnyFrameRate) {
   EXPECT_EQ(StartTime, now_);
-  EXPECT_EQ(FrameStamp, 0u);
+  EXPECT_EQ(FrameStamp, 0.0);
   EXPECT_EQ(World->Mode, 3);  // the loading screen runs whatever window is in front
-  EXPECT_NEAR(RunFrames(60, 10), 1.0f, 0.01f);   // 100 frames a second
-  EXPECT_NEAR(RunFrames(60, 40), 4.0f, 0.02f);   // 25 frames a second
-  // At 200 frames a second the halving's rounding may keep the stamp one millisecond further back.
-  const float fast = RunFrames(60, 5);
-  EXPECT_GE(fast, 0.5f);
-  EXPECT_LE(fast, 0.55f);
+  // A steady rate settles on its true step, whichever way it comes from; a stamp cut to whole
+  // milliseconds settled 5 % long at 200 frames a second coming from a slower rate.
+  EXPECT_FLOAT_EQ(RunFrames(60, 10), 1.0f);   // 100 frames a second
+  EXPECT_FLOAT_EQ(RunFrames(60, 40), 4.0f);   // 25 frames a second
+  EXPECT_FLOAT_EQ(RunFrames(60, 5), 0.5f);    // 200 frames a second
+  EXPECT_FLOAT_EQ(RunFrames(60, 10), 1.0f);
   EXPECT_EQ(World->Suspended, 0);
 }
 
@@ -144,7 +144,7 @@ TEST_F(WorldFrameTest, TheSmoothedStampTrailsByOneFrame) {
   RunFrames(60, 10);
   const uint32_t elapsed = now_ - StartTime;
   EXPECT_NEAR(static_cast<double>(FrameStamp), elapsed - 10.0, 1.0);
-  const uint32_t before = FrameStamp;
+  const double before = FrameStamp;
   RunFrames(1, 10);
   EXPECT_EQ(PrevFrameStamp, before);
 }
@@ -169,7 +169,7 @@ TEST_F(WorldFrameTest, OutOfTheForegroundTheWorldSuspendsAndNoTimePasses) {
   // Test windows never have the keyboard focus, so outside the loading screen the world is
   // always in the background here.
   World->Mode = kModeMenu;
-  const uint32_t stamp = FrameStamp;
+  const double stamp = FrameStamp;
   RunFrames(1, 10);
   EXPECT_EQ(World->Suspended, 1);
   RunFrames(100, 10);  // a second in the background
@@ -178,7 +178,7 @@ TEST_F(WorldFrameTest, OutOfTheForegroundTheWorldSuspendsAndNoTimePasses) {
   // Back in front: the first step counts only from the moment of resumption, half the usual one.
   ResumeWorld(*World);
   EXPECT_EQ(World->Suspended, 0);
-  EXPECT_EQ(FrameStamp, now_ - StartTime);
+  EXPECT_EQ(FrameStamp, static_cast<double>(now_ - StartTime));
   World->Mode = kModeLoading;
   EXPECT_NEAR(RunFrames(1, 10), 0.5f, 0.01f);
 }
