@@ -1,6 +1,8 @@
 // match_world.cpp: see match_world.h.
 #include "arena/match_world.h"
 
+#include <cmath>
+
 #include "assets/unit3ds.h"
 #include "game/globals.h"
 #include "game/random.h"
@@ -78,7 +80,7 @@ MatchWorld::~MatchWorld() {
   platform::SetForegroundSource({});
 }
 
-void MatchWorld::SettleClock(uint32_t milliseconds) {
+void MatchWorld::SettleClock(double milliseconds) {
   // The smoothing halves the distance to the steady step each frame: a hundred frames take it
   // below the last bit of the step's float.
   const int32_t mode = World->Mode;
@@ -99,8 +101,10 @@ void MatchWorld::StartMatch(int32_t humans, int32_t bots, uint32_t seed) {
   SetRandomSeed(seed);
 }
 
-void MatchWorld::Frame(uint32_t milliseconds, const std::set<uint8_t>& held) {
+void MatchWorld::Frame(double milliseconds, const std::set<uint8_t>& held) {
   held_ = held;
-  now += milliseconds;
+  const double before = std::floor(since_start_);
+  since_start_ += milliseconds;
+  now += static_cast<uint32_t>(std::floor(since_start_) - before);
   World->Frame();
 }

@@ -30,13 +30,14 @@ class MatchWorld {
 
   // Starts a match with these seat counts, the random generator at `seed`.
   void StartMatch(int32_t humans, int32_t bots, uint32_t seed);
-  // One frame `milliseconds` after the last, with these virtual-key codes held.
-  void Frame(uint32_t milliseconds, const std::set<uint8_t>& held = {});
+  // One frame `milliseconds` after the last (any fraction: the clock the world reads counts whole
+  // milliseconds, as the real one does), with these virtual-key codes held.
+  void Frame(double milliseconds, const std::set<uint8_t>& held = {});
 
   // Runs the menu at one frame every `milliseconds` until the frame step has settled, as it has by
   // the time a player starts a match from the menu: the first frames after the world is made
   // measure from its making and run short.
-  void SettleClock(uint32_t milliseconds);
+  void SettleClock(double milliseconds);
 
   // Loads the rocket's model and the texture set as the game does after its first activation; the
   // world stays on the menu.
@@ -45,9 +46,10 @@ class MatchWorld {
   std::string error;
   int width = 0;
   int height = 0;
-  uint32_t now = 5000000;
+  uint32_t now = 5000000;  // what the world's clock reads
 
  private:
+  double since_start_ = 0.0;  // real milliseconds since `now` was first read, with their fraction
   std::set<uint8_t> held_;
   bool opened_ = false;
 };

@@ -134,7 +134,7 @@ void KX_BOT_CALL GetWorldInfo(TWorldInfo* buffer) {
   static_assert(sizeof buffer->Items == sizeof m.Items);
   std::memcpy(buffer->Items, m.Items.data(), sizeof buffer->Items);
   buffer->ItemCount = m.ItemCount;
-  buffer->TimeLeft = m.TimeLeft;
+  buffer->TimeLeft = static_cast<float>(m.TimeLeft);
   buffer->MatchFragLimit = m.MatchFragLimit;
 }
 

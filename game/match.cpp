@@ -71,19 +71,23 @@ void TMatch::Begin(int32_t frag_limit, int32_t time_limit) {
   MatchStopped = 0;
   Clouds.Empty();
   MatchFragLimit = frag_limit;
-  TimeLeft = static_cast<float>(time_limit);
+  TimeLeft = time_limit;
   ShowPlaces = 0;
   Media.Sound->Restart();
 }
 
 void TMatch::StepField() {
   if (MatchStopped) return;
-  if (Clouds.Count < (Graphics == platform::kGraphLow ? 2 : 7)) Clouds.AddCloud();
+  // The sky fills up one cloud a tick of game time, one a frame at the tuned rate.
+  const int32_t clouds = Graphics == platform::kGraphLow ? 2 : 7;
+  for (int32_t tick = 0; tick < Ticks && Clouds.Count < clouds; ++tick) Clouds.AddCloud();
   Clouds.Move(Dt);
-  if (TimeLeft > 0.0f) {
+  // Counted in double: a float would take off each small step rounded to the float's grain at
+  // 60000, and a ten-minute match at 1000 frames a second would end a second late.
+  if (TimeLeft > 0.0) {
     TimeLeft -= Dt;
-    if (TimeLeft <= 0.0f) {
-      TimeLeft = 0.0f;
+    if (TimeLeft <= 0.0) {
+      TimeLeft = 0.0;
       EndMatch();
     }
   }
@@ -124,7 +128,8 @@ void TMatch::RemoveItem(int32_t index) {
 void TMatch::PlaceBonus() {
   BonusTimer -= Dt;
   if (BonusTimer > 0.0f) return;
-  BonusTimer = static_cast<float>(2000 + Random(2000));
+  // What the step overran counts towards the next period.
+  BonusTimer += static_cast<float>(2000 + Random(2000));
   // With ten on the ground this chance is lost: the next one comes a full period later. Kept, like
   // the mix below: it is the rate and mix of bonuses the game is balanced on.
   if (ItemCount >= KX_ITEMS_ON_GROUND_MAX) return;

@@ -47,7 +47,7 @@ class TMatch final : public TMatchContext {
   int32_t LastBot = 0;
   uint8_t Collisions = 0;
   uint8_t ShowPlaces = 0;
-  float TimeLeft = 0.0f;
+  double TimeLeft = 0.0;  // ticks; plug-ins and the HUD see it as a float
   float BonusTimer = 0.0f;
   std::array<TItemRecord, KX_ITEM_CAPACITY> Items{};
   int32_t ItemCount = 0;

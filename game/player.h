@@ -30,6 +30,9 @@ class TPlayer {
   // it lasts once reached.
   static constexpr int32_t kTopFireInterval = 10;
   static constexpr float kRapidFireTicks = 2000.0f;
+  // How long a puff of damage smoke and of a missile's trail lasts.
+  static constexpr float kSmokePuffTicks = 200.0f;
+  static constexpr float kTrailPuffTicks = 100.0f;
 
   // Creates the aircraft of one seat, standing at its start: direction +1 or -1 (the sign of the
   // pitch controls), the spawn point and heading, the unused yaw (0 or 180), the seat colour
@@ -104,6 +107,8 @@ class TPlayer {
   // cleared by EndPitchInput.
   bool pitched_this_frame_ = false;
   bool turn_kept_ = false;
+  // How far this frame's step ran past the end of the fire cooldown; used up by the next cooldown.
+  float cooldown_overrun_ = 0.0f;
   // The engine's own playback: the record names only its slot, which another sound may take once
   // the engine has stopped.
   platform::AudioChannel engine_playback_ = 0;
@@ -114,6 +119,8 @@ class TPlayer {
   void StartEngineIfOff();
   void AfterPitch(bool reversed, int32_t turn);
   void DetonateMine(int32_t index);
+  // Sets the fire cooldown to `ticks`, less what this frame already ran past the last one.
+  void StartCooldown(float ticks);
   void RespawnIfDue();
 
  public:

@@ -1,4 +1,5 @@
 // weapons.cpp: the five weapons and the projectile list they fill.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -113,7 +114,7 @@ void TPlayer::FireWeapon() {
           } else if (Rec.Ammo[KX_WEAPON_MINES] > 0) {
             AddProjectile(KX_PROJECTILE_MINE, 0, 0.0f, Random(kNoColor), Rec.X, Rec.Y, 0.0f);
             match_.Media.Sound->PlayEffect(kSoundMineLaid, Rec.X);
-            Rec.FireCooldown = 100.0f;
+            StartCooldown(100.0f);
           } else {
             Rec.RequestedWeapon = -1;
             NextWeapon();
@@ -122,7 +123,7 @@ void TPlayer::FireWeapon() {
         }
       }
       if (weapon != KX_WEAPON_MINES) {
-        Rec.FireCooldown = weapon == KX_WEAPON_GUN ? static_cast<float>(Rec.FireInterval) : kCooldown[weapon];
+        StartCooldown(weapon == KX_WEAPON_GUN ? static_cast<float>(Rec.FireInterval) : kCooldown[weapon]);
       }
       if (Rec.Ammo[weapon] > 0) --Rec.Ammo[weapon];
     }
@@ -135,7 +136,7 @@ void TPlayer::DetonateMine(int32_t index) {
   TProjectile& mine = Rec.Projectiles[index];
   mine.Type = KX_PROJECTILE_MISSILE;  // it shows and fades as a missile's blast
   match_.Media.Sound->PlayEffect(kSoundExplosion, Rec.X);
-  Rec.FireCooldown = 300.0f;
+  StartCooldown(300.0f);
   mine.Timer = 100.0f;
   mine.Lifetime = 0.0f;
   // Detonating uses no ammunition: the decrement after firing takes this back.
@@ -167,6 +168,13 @@ void TPlayer::DetonateMine(int32_t index) {
     }
   }
   CountHit();
+}
+
+void TPlayer::StartCooldown(float ticks) {
+  // Whatever part of the wait this frame has already covered is not waited again. A frame longer
+  // than the whole wait leaves the weapon ready at once: one use a frame is the most there is.
+  Rec.FireCooldown = std::max(ticks - cooldown_overrun_, 0.0f);
+  cooldown_overrun_ = 0.0f;
 }
 
 void TPlayer::NextWeapon() {
@@ -218,7 +226,7 @@ void TPlayer::AddProjectile(int32_t type, int32_t kind, float angle, int32_t col
           p.Y = static_cast<float>(y - c * 0.18);
           p.VX = static_cast<float>(c * 0.0001);
           p.VY = static_cast<float>(s * 0.0001);
-          p.Timer = kind == kSmoke ? 200.0f : 100.0f;
+          p.Timer = kind == kSmoke ? kSmokePuffTicks : kTrailPuffTicks;
         }
         break;
       case KX_PROJECTILE_MISSILE:
@@ -326,12 +334,25 @@ void TPlayer::UpdateProjectileTimers() {
     TProjectile& p = Rec.Projectiles[i];
     if (p.Type <= 0) continue;
     if (p.Type == KX_PROJECTILE_MISSILE) {
-      if (p.TrailTimer > 0.0f) {
-        p.TrailTimer -= dt;
-      } else {
-        p.TrailTimer += TrailInterval(match_.Graphics);
+      // A puff every interval + 1 ticks. Kept: at 100 frames a second the frame that puffed did
+      // not count down, and that is the trail players know; counted in game time, it is the same
+      // trail at any frame rate. A frame longer than that owes more than one puff: they are laid
+      // back along the missile's way, each as old as it would be, up to the age at which a puff
+      // would have faded.
+      p.TrailTimer = std::max(p.TrailTimer - dt, -1.0f - kTrailPuffTicks);
+      while (p.TrailTimer <= -1.0f) {
+        const float behind = -1.0f - p.TrailTimer;
+        p.TrailTimer += TrailInterval(match_.Graphics) + 1.0f;
+        float x = p.X;
+        float y = p.Y;
+        if (behind > 0.0f && p.Timer == 0.0f) {
+          x -= static_cast<float>(kx::CosDegrees(p.Angle) * kMissileSpeed * behind);
+          y -= static_cast<float>(kx::SinDegrees(p.Angle) * kMissileSpeed * behind);
+        }
         // Appended at the end, beyond the entries this walk still has to visit.
-        AddProjectile(KX_PROJECTILE_PARTICLE, kTrail, p.Angle + 180.0f, Rec.Color, p.X, p.Y, 0.0f);
+        const int32_t count = Rec.ProjectileCount;
+        AddProjectile(KX_PROJECTILE_PARTICLE, kTrail, p.Angle + 180.0f, Rec.Color, x, y, 0.0f);
+        if (behind > 0.0f && Rec.ProjectileCount > count) Rec.Projectiles[count].Timer -= behind;
       }
     }
     // `p` stays valid: an append never moves the entries before it.

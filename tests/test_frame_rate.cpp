@@ -1,5 +1,6 @@
-// test_frame_rate.cpp: the game's whole-tick clocks keep game time at any frame rate, from a slow
-// laptop's 30 frames a second to a fast graphics card's 1000.
+// test_frame_rate.cpp: the game keeps one speed at any frame rate, from a slow laptop's 30 frames
+// a second to a fast graphics card's 1000: the frame step adds up to the time that passed, and the
+// clocks, the flight model, smoke, trails and the fire rate follow game time rather than frames.
 //
 // Each rate plays one match in the game's own frame, fed by a substituted clock that advances as a
 // steady loop at that rate would (33 or 34 milliseconds at 30 frames a second, 1 at 1000). Game
@@ -9,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -162,4 +165,196 @@ TEST(FrameRateTest, TheVolumeKeysMoveAsFastAtEveryRate) {
   }
 }
 
+// --- One game speed -----------------------------------------------------------------------------
+
+constexpr const char* kSettings = "[Settings]\r\nCollisions=0\r\nGraph=1\r\nVolume=80\r\n";
+
+// A clock pattern: a loop that takes `interval_ms` a frame (rarely whole milliseconds; the clock
+// reads whole ones), give or take up to `jitter_ms` at random.
+struct ClockPattern {
+  const char* name;
+  double interval_ms;
+  double jitter_ms;
+};
+
+// Ten seconds of frames through the world's own frame step, with a stall of 200 ms before the
+// first frame (as loading leaves one) and another halfway. The game time counted must be the time
+// that passed: a stamp cut to whole milliseconds counted 50 % more at 1 ms a frame.
+TEST(FrameRateTest, GameTimeKeepsToWallTimeWhateverTheClockDoes) {
+  FailOnAnyMessageBox();
+  const ClockPattern patterns[] = {
+      {"1 ms", 1.0, 0.0},           {"2.7 ms", 2.7, 0.0},   {"6.94 ms (144 Hz)", 6.94, 0.0},
+      {"10 ms", 10.0, 0.0},         {"16.67 ms (60 Hz)", 16.67, 0.0}, {"33.3 ms", 33.3, 0.0},
+      {"6.94 ms, give or take 1", 6.94, 1.0},
+  };
+  for (const ClockPattern& p : patterns) {
+    SCOPED_TRACE(p.name);
+    MatchWorld world;
+    ASSERT_TRUE(world.Open(kSettings, KX_BASE_DIR, 320, 240, false)) << world.error;
+    const uint32_t made = world.now;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> jitter(-p.jitter_ms, p.jitter_ms);
+    double real_ms = 0.0, ticks = 0.0;
+    bool stalled_halfway = false;
+    while (real_ms < 10000.0) {
+      double ms = p.interval_ms + (p.jitter_ms > 0.0 ? jitter(random) : 0.0);
+      if (real_ms == 0.0) ms += 200.0;
+      if (!stalled_halfway && real_ms >= 5000.0) {
+        ms += 200.0;
+        stalled_halfway = true;
+      }
+      world.Frame(ms);
+      real_ms += ms;
+      ticks += World->Match.Dt;
+    }
+    // The step trails the clock by one frame, so a tenth of a second falls short of exact.
+    const double passed_ms = static_cast<double>(world.now - made);
+    std::printf("%-24s %9.1f ms of game time in %9.1f ms: %+.3f %%\n", p.name, ticks * 10.0, passed_ms,
+                100.0 * (ticks * 10.0 / passed_ms - 1.0));
+    EXPECT_NEAR(ticks * 10.0 / passed_ms, 1.0, 0.005);
+  }
+}
+
+// One person's aircraft in a match of its own at one frame interval, the clock settled in the
+// menu first as a player's has.
+class OneSeat {
+ public:
+  explicit OneSeat(double interval_ms) : interval_ms_(interval_ms) {}
+
+  bool Open() {
+    if (!world_.Open(kSettings, KX_BASE_DIR, 320, 240, false)) return false;
+    world_.SettleClock(interval_ms_);
+    world_.StartMatch(1, 0, 99);
+    return true;
+  }
+  // One frame with these keys held; the game time it took.
+  double Step(const std::set<uint8_t>& held = {}) {
+    world_.Frame(interval_ms_, held);
+    return World->Match.Dt;
+  }
+  std::string error() const { return world_.error; }
+
+ private:
+  MatchWorld world_;
+  double interval_ms_;
+};
+
+constexpr double kIntervals[] = {1.0, 2.7, 10.0, 16.67, 33.3};
+
+// Where a flight has taken the aircraft after a given game time: across, counted through the
+// wrap at the sides, and up.
+struct Place {
+  double x = 0.0, y = 0.0;
+};
+
+// The same aircraft, started alike and flown with no control, ends in the same place at every
+// frame interval. The speed rules (the cap's saw-tooth under power, the drag with the engine off)
+// are where acting once a frame showed: gliding stopped ten times sooner at 1 ms.
+TEST(FrameRateTest, TheSameFlightEndsInTheSamePlaceAtEveryInterval) {
+  FailOnAnyMessageBox();
+  struct Flight {
+    const char* name;
+    float y, angle, speed;
+    uint8_t engine;
+    double ticks;
+  };
+  const Flight flights[] = {
+      {"level, engine on from standing speed", 0.0f, 0.0f, 0.0f, 1, 1000.0},
+      {"diving, engine on", 3.0f, 340.0f, 0.01f, 1, 400.0},
+      {"gliding, engine off", 0.0f, 0.0f, 0.03f, 0, 500.0},
+  };
+  for (const Flight& f : flights) {
+    Place reference;
+    for (const double interval : kIntervals) {
+      SCOPED_TRACE(std::string(f.name) + " at " + std::to_string(interval) + " ms a frame");
+      OneSeat seat(interval);
+      ASSERT_TRUE(seat.Open()) << seat.error();
+      TPlayerRecord& r = Rec(0);
+      r.X = -4.0f;
+      r.Y = f.y;
+      r.Angle = f.angle;
+      r.Speed = f.speed;
+      r.EngineOn = f.engine;
+      double t = 0.0, across = 0.0;
+      Place before, now{0.0, f.y};
+      double t_before = 0.0;
+      while (t < f.ticks) {
+        const float x0 = r.X;
+        before = now;
+        t_before = t;
+        t += seat.Step();
+        double dx = static_cast<double>(r.X) - x0;
+        if (dx > 4.5) dx -= 9.0;
+        if (dx < -4.5) dx += 9.0;
+        across += dx;
+        now = {across, r.Y};
+        ASSERT_EQ(r.Dead, 0);
+      }
+      // Where the flight stood at exactly f.ticks, between the last two frames.
+      const double w = (f.ticks - t_before) / (t - t_before);
+      const Place at{before.x + (now.x - before.x) * w, before.y + (now.y - before.y) * w};
+      std::printf("%-40s %6.2f ms: x %+.4f y %+.4f\n", f.name, interval, at.x, at.y);
+      if (interval == 1.0) reference = at;
+      // The step moves an aircraft with the speed of the frame before, and a speed rule acts in
+      // the frame its tick falls in: a long frame lags behind by up to two frames of flight at
+      // full speed (0.03 a tick), and no more. Counting a rule once a frame was off by whole
+      // units: gliding at 1 ms a frame stopped after 0.4 units instead of 4.2.
+      const double two_frames = 2.0 * 0.03 * interval / 10.0 + 0.005;
+      EXPECT_NEAR(at.x, reference.x, two_frames);
+      EXPECT_NEAR(at.y, reference.y, two_frames);
+    }
+  }
+}
+
+uint8_t FireKey() { return 0x20; }  // Space, the first seat's fire
+
+// Damage smoke, a missile's trail and held fire at the fastest rapid fire keep their cadence in
+// game time at 1 to 100 ms a frame. Acting at most once a frame, a long frame made a single puff
+// or shot where the time had room for several; at 40 ms a frame every wait for the next shot was
+// stretched to whole frames, 12 ticks instead of 10.
+TEST(FrameRateTest, SmokeTrailsAndHeldFireKeepTheirCadenceAtEveryInterval) {
+  FailOnAnyMessageBox();
+  for (const double interval : {1.0, 10.0, 40.0, 100.0}) {
+    SCOPED_TRACE(std::to_string(interval) + " ms a frame");
+    OneSeat seat(interval);
+    ASSERT_TRUE(seat.Open()) << seat.error();
+    TPlayerRecord& r = Rec(0);
+    // Hanging still in the air, badly damaged, with the top fire rate and a missile circling it.
+    r.X = 0.0f;
+    r.Y = 0.0f;
+    r.Lives = 2;
+    r.ProtectTimer = 0;
+    r.FireInterval = 10;
+    r.RapidFireTimer = 1e6f;
+    World->Match.Seats[0]->AddProjectile(KX_PROJECTILE_MISSILE, 0, 90.0f, r.Color, 0.0f, 1.0f, 0.0f);
+    double t = 0.0;
+    int shots = 0;
+    while (t < 1000.0) {
+      t += seat.Step({FireKey()});
+      // A bullet fired this frame has not moved yet: it lies where the aircraft hangs.
+      for (int32_t i = 0; i < r.ProjectileCount; ++i) {
+        const TProjectile& p = r.Projectiles[i];
+        shots += p.Type == KX_PROJECTILE_BULLET && p.X == r.X && p.Y == r.Y ? 1 : 0;
+      }
+    }
+    int smoke = 0, trail = 0;
+    for (int32_t i = 0; i < r.ProjectileCount; ++i) {
+      const TProjectile& p = r.Projectiles[i];
+      if (p.Type != KX_PROJECTILE_PARTICLE) continue;
+      smoke += p.Kind == 0 ? 1 : 0;
+      trail += p.Kind == 2 ? 1 : 0;
+    }
+    std::printf("%6.2f ms: %d shots in %.1f ticks, %d puffs of smoke, %d of trail\n", interval, shots, t, smoke,
+                trail);
+    // A shot every 10 ticks; a puff of smoke every 5 ticks lasting 200; of trail every 6 lasting
+    // 100. The puffs a frame owes come in the next frame, as at the tuned rate, so up to one
+    // frame's worth fewer may be alive at the end.
+    const double frame_ticks = interval / 10.0;
+    EXPECT_NEAR(shots, t / 10.0, 1.5);
+    EXPECT_NEAR(smoke, 40.0, 1.0 + frame_ticks / 5.0);
+    EXPECT_NEAR(trail, 100.0 / 6.0, 1.0 + frame_ticks / 6.0);
+  }
+}
+
 }  // namespace
+

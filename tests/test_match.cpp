@@ -18,6 +18,7 @@ TEST_F(MatchFrameTest, BonusKindsFollowTheirChancesAndTenIsTheMost) {
   SetRandomSeed(777);
   for (int n = 0; n < draws; ++n) {
     World->Match.ItemCount = 0;
+    // Half a tick overrun: the next period is that much shorter.
     World->Match.BonusTimer = 0.5f;
     World->Match.SetStep(1.0f);
     World->Match.PlaceBonus();
@@ -27,8 +28,8 @@ TEST_F(MatchFrameTest, BonusKindsFollowTheirChancesAndTenIsTheMost) {
     ASSERT_LT(item.X, 4.0f);
     ASSERT_EQ(item.Y, -3.0f);
     ASSERT_EQ(item.Lifetime, 1000);
-    ASSERT_GE(World->Match.BonusTimer, 2000.0f);
-    ASSERT_LT(World->Match.BonusTimer, 4000.0f);
+    ASSERT_GE(World->Match.BonusTimer, 1999.5f);
+    ASSERT_LT(World->Match.BonusTimer, 3999.5f);
     ++counts[item.Kind];
   }
   // Percentages; kind 8 also takes the rounded draw of 100.
@@ -78,7 +79,9 @@ TEST_F(MatchFrameTest, TheTimeLimitEndsTheMatchAndZeroMeansNone) {
   EXPECT_EQ(World->Match.MatchStopped, 0);
 }
 
-TEST_F(MatchFrameTest, CloudsGrowOnePerFrameToTheGraphicsLevelsLimit) {
+// One a tick, so one a frame at the tuned rate.
+TEST_F(MatchFrameTest, CloudsGrowOnePerTickToTheGraphicsLevelsLimit) {
+  world_.SettleClock(10);  // frames of exactly one tick
   World->Match.Graphics = 0;
   for (int frame = 0; frame < 5; ++frame) world_.Frame(10);
   EXPECT_EQ(World->Match.Clouds.Count, 2);
@@ -189,7 +192,7 @@ struct MatchResult {
 
 // Each run in a world of its own, so that nothing of an earlier match (bonuses on the ground, the
 // bonus timer, the sky clock) carries over.
-MatchResult PlayScriptedMatch(uint32_t seed, int max_frames = 20000) {
+MatchResult PlayScriptedMatch(uint32_t seed, int max_frames = 30000) {
   MatchWorld world;
   MatchResult result;
   if (!world.Open("[Settings]\r\nCollisions=1\r\nGraph=1\r\nFragLimit=12\r\n", KX_BASE_DIR)) {
