@@ -73,11 +73,7 @@ void TSound::StopChannel(int slot) {
   Channels[slot] = 0;
 }
 
-void TSound::ApplyVolume() {
-  for (int i = 0; i < kChannelSlots && Channels[i] != 0; ++i) {
-    platform::AudioSetChannelAttributes(Channels[i], RoundedVolume(), -101);
-  }
-}
+void TSound::ApplyVolume() { platform::AudioSetEveryVolume(RoundedVolume()); }
 
 void TSound::Pause() { platform::AudioPause(); }
 

@@ -61,8 +61,8 @@ class TSound {
   void SetPan(int slot, platform::AudioChannel playback, int pan);
   // Stops the sound in `slot` and frees the slot.
   void StopChannel(int slot);
-  // Gives the looping sounds the current volume. It stops at the first free slot, so a sound in a
-  // later slot keeps its old volume until it next starts; one-shots already playing keep theirs.
+  // Gives every sound playing the current volume: the engines in whatever slots they hold (a dead
+  // aircraft's freed slot may lie before them), and the effects still sounding.
   void ApplyVolume();
   void Pause();    // the whole output, until Resume
   void Resume();

@@ -346,6 +346,13 @@ bool AudioSetChannelAttributes(AudioChannel channel, int volume, int pan) {
   return true;
 }
 
+void AudioSetEveryVolume(int volume) {
+  if (!output.open) return;
+  for (size_t i = 0; i < output.voices.size(); ++i) {
+    if (ChannelPlaying(i)) SetChannelVolume(i, volume);
+  }
+}
+
 bool AudioStopChannel(AudioChannel channel) {
   const int i = FindVoice(channel);
   if (i < 0) return false;

@@ -53,6 +53,8 @@ bool AudioChannelIsActive(AudioChannel channel);
 // Changes a playing channel: `volume` -1 and `pan` -101 keep the current value. False when the
 // channel no longer plays.
 bool AudioSetChannelAttributes(AudioChannel channel, int volume, int pan);
+// Gives every playback that sounds now (or would but for a paused output) `volume`, 0..100.
+void AudioSetEveryVolume(int volume);
 // Ends a playback at once.
 bool AudioStopChannel(AudioChannel channel);
 

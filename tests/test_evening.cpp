@@ -1,5 +1,5 @@
-// test_evening.cpp: an evening of matches in one run of the game. Thirty new games later the
-// engines still sound, heard through SDL's disk driver.
+// test_evening.cpp: an evening of matches in one run of the game, heard through SDL's disk driver:
+// thirty new games later the engines still sound, and the volume keys reach every one of them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +16,7 @@ namespace {
 
 constexpr uint8_t kSeat1Up = 0x57;  // W
 constexpr uint8_t kSeat2Up = 0x26;  // the up arrow
+constexpr uint8_t kF1 = 0x70;       // volume down
 
 int TakenSlots() {
   int taken = 0;
@@ -52,6 +53,45 @@ TEST(EveningTest, EnginesStillSoundAfterThirtyNewGames) {
         EXPECT_GT(loudness, 0.5 * first_level);
       }
     }
+  }
+  audio_capture::EndDiskOutput(capture);
+  delete Sound;
+  Sound = nullptr;
+}
+
+// Three people fly; the first dies, which frees the first engine slot. F1 then turns down the two
+// engines still sounding, whatever slots they hold.
+TEST(EveningTest, TheVolumeKeysReachEveryEngineAfterADeath) {
+  FailOnAnyMessageBox();
+  delete Sound;
+  Sound = nullptr;
+  platform::AudioClose();
+  const std::filesystem::path capture = audio_capture::UseDiskOutput();
+  ASSERT_FALSE(capture.empty());
+  {
+    MatchWorld world;
+    ASSERT_TRUE(world.Open("[Settings]\r\nVolume=100\r\n", KX_BASE_DIR, 320, 240, false)) << world.error;
+    world.StartMatch(3, 0, 77);
+    for (auto& seat : World->Match.Seats) seat->PitchUp(1.0f);
+    world.Frame(10);
+    ASSERT_EQ(TakenSlots(), 3);
+    World->Match.Seats[0]->Rec.Dying = 1;  // the next contact pass makes it a wreck
+    world.Frame(10);
+    ASSERT_EQ(World->Match.Seats[0]->Rec.Dead, 1);
+    ASSERT_EQ(Sound->Channels[0], 0u);
+    ASSERT_EQ(TakenSlots(), 2);
+    // Paused, the two living aircraft hold still, and so do their engines' pans.
+    World->Match.MatchStopped = 1;
+    world.Frame(10);
+    // Half a second each, over the engines' slow wobble.
+    const audio_capture::Level before = audio_capture::Listen(0.5);
+    // F1 for a second and two thirds of game time: 0.3 a tick takes the volume from 100 to 50.
+    for (int frame = 0; frame < 167; ++frame) world.Frame(10, {kF1});
+    ASSERT_NEAR(Sound->Volume, 50.0f, 0.5f);
+    const audio_capture::Level after = audio_capture::Listen(0.5);
+    ASSERT_GT(before.left + before.right, 100 * audio_capture::kSilent);
+    // Engines the volume did not reach would still sound at full level (a ratio of 1).
+    EXPECT_NEAR((after.left + after.right) / (before.left + before.right), Sound->Volume / 100.0, 0.08);
   }
   audio_capture::EndDiskOutput(capture);
   delete Sound;

@@ -92,7 +92,7 @@ TEST_F(SoundTest, TheEnginePanFollowsTheAircraftAndPauseHoldsIt) {
   EXPECT_NEAR(level.right / kFull, 1.0, 0.02);
 }
 
-TEST_F(SoundTest, ApplyVolumeReachesRunningEnginesButNotAPlayingExplosion) {
+TEST_F(SoundTest, ApplyVolumeReachesRunningEnginesAndAPlayingExplosion) {
   TSound sound;
   ASSERT_NO_FATAL_FAILURE(LoadAll(sound));
   ASSERT_EQ(sound.Play(0, true, engines_, -100), 0);
@@ -101,10 +101,11 @@ TEST_F(SoundTest, ApplyVolumeReachesRunningEnginesButNotAPlayingExplosion) {
   sound.ApplyVolume();
   const auto level = Listen(0.2);
   EXPECT_NEAR(level.left / kFull, 0.5, 0.02);
-  EXPECT_NEAR(level.right / kFull, 1.0, 0.02);
+  EXPECT_NEAR(level.right / kFull, 0.5, 0.02);
 }
 
-TEST_F(SoundTest, ApplyVolumeStopsAtTheFirstFreeSlot) {
+// A dead aircraft's engine frees its slot; the engines in later slots still follow the volume.
+TEST_F(SoundTest, ApplyVolumeReachesEnginesPastAFreedSlot) {
   TSound sound;
   ASSERT_NO_FATAL_FAILURE(LoadAll(sound));
   ASSERT_EQ(sound.Play(0, true, engines_, -100), 0);
@@ -116,7 +117,7 @@ TEST_F(SoundTest, ApplyVolumeStopsAtTheFirstFreeSlot) {
   sound.ApplyVolume();
   const auto level = Listen(0.2);
   EXPECT_NEAR(level.left / kFull, 0.3, 0.02);
-  EXPECT_NEAR(level.right / kFull, 1.0, 0.02);
+  EXPECT_NEAR(level.right / kFull, 0.3, 0.02);
 }
 
 TEST_F(SoundTest, RestartSilencesAndFreesEverySlot) {
