@@ -81,6 +81,8 @@ void TWorld::ProcessInput() {
   if (Pressed(keys, vk::kEscape)) {
     if (Mode == kModeAbout) Mode = kModeMenu;
     if (Mode == kModeGame) {
+      // The controls read below go nowhere now; a recording says so, or a replay would apply them.
+      FrameControls.left = Match.MatchStopped == 0;
       Mode = kModeMenu;
       Match.MatchStopped = 1;
       platform::ShowCursor(true);
@@ -176,7 +178,7 @@ void TWorld::ApplyRecordedControls(const recording::Frame& frame) {
   Joy.y = frame.joy_y;
   Joy.buttons = frame.joy_buttons;
   FrameControls = frame;
-  if (Match.MatchStopped) return;
+  if (Match.MatchStopped || frame.left) return;
   for (int32_t s = 0; s <= Match.LastSeat && s < 4; ++s) {
     const uint16_t held = frame.seat_controls[static_cast<size_t>(s)];
     std::array<bool, 9> pressed{};

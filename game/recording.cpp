@@ -133,7 +133,7 @@ uint16_t ChangedParts(const Frame& f, const Frame& before) {
     if (f.bot_keys[s] != before.bot_keys[s]) mask |= static_cast<uint16_t>(kBotKeys << s);
   }
   if (f.joy_y != before.joy_y || f.joy_buttons != before.joy_buttons) mask |= kJoy;
-  if (f.stopped != before.stopped) mask |= kStopped;
+  if (f.stopped != before.stopped || f.left != before.left) mask |= kStopped;
   if (f.collisions != before.collisions || f.graphics != before.graphics) mask |= kSettings;
   return mask;
 }
@@ -154,7 +154,7 @@ void WriteFrame(Writer& w, const Frame& f, uint16_t mask) {
   for (int s = 0; s < kMaxSeats; ++s) {
     if (mask & (kBotKeys << s)) w.Raw(f.bot_keys[s].data(), f.bot_keys[s].size());
   }
-  if (mask & kStopped) w.U8(f.stopped ? 1 : 0);
+  if (mask & kStopped) w.U8(static_cast<uint8_t>((f.stopped ? 1 : 0) | (f.left ? 2 : 0)));
   if (mask & kSettings) {
     w.U8(f.collisions ? 1 : 0);
     w.I32(f.graphics);
@@ -179,7 +179,12 @@ bool ReadFrame(Reader& r, Frame& f, uint16_t parts) {
   for (int s = 0; s < kMaxSeats; ++s) {
     if (mask & (kBotKeys << s)) r.Raw(f.bot_keys[s].data(), f.bot_keys[s].size());
   }
-  if (mask & kStopped) f.stopped = r.U8() != 0;
+  if (mask & kStopped) {
+    const uint8_t how = r.U8();
+    if (how > 3) return false;
+    f.stopped = (how & 1) != 0;
+    f.left = (how & 2) != 0;
+  }
   if (mask & kSettings) {
     f.collisions = r.U8() != 0;
     f.graphics = r.I32();

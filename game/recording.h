@@ -70,6 +70,9 @@ struct Frame {
   // Whether the match was stopped as the frame began (the Pause key, its end), and the collisions
   // and graphics settings it ran with: the menu may change them while a match waits.
   bool stopped = false;
+  // Whether the player left the match for the menu during the frame (Esc), which stops it before
+  // the frame's controls are applied: they were read, but never reached the aircraft.
+  bool left = false;
   bool collisions = false;
   int32_t graphics = 0;
 

@@ -55,8 +55,13 @@ Played Record() {
     played.frames.push_back(f);
     played.digests.push_back(match_digest::FrameDigest());
   };
-  // Uneven steps, as a real machine gives them.
-  for (int i = 0; i < kFrames; ++i) world.Frame(7 + static_cast<uint32_t>(i * 7 % 11), KeysAt(i));
+  // Uneven steps, as a real machine gives them. The player leaves for the menu in the last frame
+  // while seat 1 still climbs: that frame's controls never reach the aircraft.
+  for (int i = 0; i < kFrames; ++i) {
+    std::set<uint8_t> held = KeysAt(i);
+    if (i == kFrames - 1) held.insert(vk::kEscape);
+    world.Frame(7 + static_cast<uint32_t>(i * 7 % 11), held);
+  }
   World->OnMatchFrame = nullptr;
   return played;
 }
@@ -95,6 +100,8 @@ TEST(Replay, TheRecordedControlsPlayTheSameMatchFrameByFrame) {
   }
   EXPECT_GT(seat_keys[0], 100);
   EXPECT_GT(seat_keys[1], 100);
+  EXPECT_TRUE(played.frames.back().left);
+  EXPECT_EQ(std::count_if(played.frames.begin(), played.frames.end(), [](const recording::Frame& f) { return f.left; }), 1);
 
   // Through the file format and back, then replayed.
   recording::Recording rec;
