@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <iomanip>
 #include <sstream>
 #include <system_error>
 
@@ -206,7 +207,8 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
       match.failed_seats = seats_of(slowest);
       break;
     }
-    world.Frame(o.frame_ms);
+    const bool stall = o.stall_every > 0 && (match.frames + 1) % o.stall_every == 0;
+    world.Frame(o.frame_ms + (stall ? o.stall_ms : 0.0));
     ++match.frames;
     if (o.on_frame) o.on_frame(match.frames);
     const double step_seconds = static_cast<double>(World->Match.Dt) / 100.0;
@@ -289,7 +291,8 @@ bool CheckRecordedMatch(const std::string& file, const std::string& base_dir, co
   while (replay.Step()) {
   }
   std::ostringstream line;
-  line << file << ": " << replay.FramesPlayed() << " frames replayed";
+  line << file << ": " << replay.FramesPlayed() << " frames replayed, " << std::fixed << std::setprecision(2)
+       << replay.TotalSeconds() << " s of match time";
   report = line.str();
   std::string why;
   if (!replay.EndsAsRecorded(why)) {

@@ -26,7 +26,11 @@ struct ArenaOptions {
   int64_t max_frames = 0;            // 0: as many as the limits need
   // Real time between frames. The default, 10, is the rate the game is tuned at (Dt = 1); other
   // steps show how a bot fares on a faster or slower machine.
-  uint32_t frame_ms = 10;
+  double frame_ms = 10.0;
+  // A stall of stall_ms more before every stall_every-th frame of a match (0: none), as a real
+  // machine has them: the frame step spreads each over the frames after it.
+  double stall_ms = 0.0;
+  int64_t stall_every = 0;
   bool with_window = false;          // a real window and GL context (tests with the real GL)
   // A plug-in call that runs longer than this is hung (0: no limit), and a match that takes longer
   // than match_seconds of real time (0: no limit) is stopped; either way the match is lost by the

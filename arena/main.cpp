@@ -32,14 +32,18 @@ const char kUsage[] =
     "                    installed data)\n"
     "  --dump FILE       write the last match's aircraft records, bonuses and seed to FILE\n"
     "  --max-frames N    stop each match after N frames at the latest\n"
-    "  --frame-ms N      real milliseconds between frames, 1 to 100 (default 10, the tuned rate of\n"
-    "                    100 frames a second; 1 plays as a fast graphics card would)\n"
+    "  --frame-ms N      real milliseconds between frames, 0.5 to 100, decimals too (default 10,\n"
+    "                    the tuned rate of 100 frames a second; 1 plays as a fast graphics card\n"
+    "                    would, 6.94 and 16.67 as screens at 144 and 60 Hz do)\n"
+    "  --stall N,M       N more milliseconds before every Mth frame, a hiccup a real machine has\n"
+    "                    now and then (N 0 to 10000, M 1 or more)\n"
     "  --events          print every death as it happens: when, where, heading, speed, lives\n"
     "  --call-limit MS   a plug-in call running longer than MS milliseconds of real time is hung\n"
     "                    (default 1000; 0: no limit)\n"
     "  --match-limit S   a match running longer than S seconds of real time is stopped (default\n"
     "                    300; 0: no limit)\n"
-    "  --record DIR      record every match to DIR/match-<seed>.kxr (see docs/recording.md)\n"
+    "  --record DIR      record every match to DIR/match-<seed>.kxr (see docs/recording.md); DIR\n"
+    "                    is made when it does not exist\n"
     "  --replay FILE --check\n"
     "                    play the recorded match FILE again without plug-ins and check that it\n"
     "                    ends as recorded (exit code 0), or say how it does not (1)\n"
@@ -60,6 +64,23 @@ bool ParseInt(const char* text, long long low, long long high, long long& value)
   if (errno != 0 || end == text || *end != '\0' || v < low || v > high) return false;
   value = v;
   return true;
+}
+
+bool ParseReal(const char* text, double low, double high, double& value) {
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text, &end);
+  if (errno != 0 || end == text || *end != '\0' || !(v >= low && v <= high)) return false;
+  value = v;
+  return true;
+}
+
+// "N,M": a stall of N milliseconds every M frames.
+bool ParseStall(const char* text, double& ms, long long& every) {
+  const char* comma = std::strchr(text, ',');
+  if (comma == nullptr) return false;
+  const std::string first(text, comma);
+  return ParseReal(first.c_str(), 0.0, 10000.0, ms) && ParseInt(comma + 1, 1, 1000000000, every);
 }
 
 std::string OwnFolder() {
@@ -184,8 +205,10 @@ int main(int argc, char** argv) {
       matches = v, ++i;
     } else if (arg == "--graphics" && has_value && ParseInt(argv[i + 1], 0, 2, v)) {
       o.graphics = static_cast<int32_t>(v), ++i;
-    } else if (arg == "--frame-ms" && has_value && ParseInt(argv[i + 1], 1, 100, v)) {
-      o.frame_ms = static_cast<uint32_t>(v), ++i;
+    } else if (arg == "--frame-ms" && has_value && ParseReal(argv[i + 1], 0.5, 100.0, o.frame_ms)) {
+      ++i;
+    } else if (arg == "--stall" && has_value && ParseStall(argv[i + 1], o.stall_ms, v)) {
+      o.stall_every = v, ++i;
     } else if (arg == "--max-frames" && has_value && ParseInt(argv[i + 1], 1, 1000000000, v)) {
       o.max_frames = v, ++i;
     } else if (arg == "--call-limit" && has_value && ParseInt(argv[i + 1], 0, 3600000, v)) {
@@ -225,6 +248,16 @@ int main(int argc, char** argv) {
   if (!std::filesystem::is_directory(o.base_dir)) {
     std::fprintf(stderr, "kestrix-arena: no game data at %s\n", o.base_dir.c_str());
     return 1;
+  }
+
+  if (!record_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(record_dir, ec);
+    if (ec) {
+      std::fprintf(stderr, "kestrix-arena: cannot make the folder %s for the recordings: %s\n", record_dir.c_str(),
+                   ec.message().c_str());
+      return 1;
+    }
   }
 
   struct Total {

@@ -218,6 +218,11 @@ TEST(ArenaTest, PrintsThePlacesAndRefusesWhatItCannotPlay) {
       {"--bot " + Quote(KX_KITE_BOT) + " --seed -4", 2, "bad or incomplete option --seed"},
       {"--bot " + Quote(KX_KITE_BOT) + " --matches", 2, "bad or incomplete option --matches"},
       {"--bot " + Quote(KX_KITE_BOT) + " --frame-ms 0", 2, "bad or incomplete option --frame-ms"},
+      {"--bot " + Quote(KX_KITE_BOT) + " --frame-ms 0.4", 2, "bad or incomplete option --frame-ms"},
+      {"--bot " + Quote(KX_KITE_BOT) + " --frame-ms 6.94x", 2, "bad or incomplete option --frame-ms"},
+      {"--bot " + Quote(KX_KITE_BOT) + " --stall 200", 2, "bad or incomplete option --stall"},
+      {"--bot " + Quote(KX_KITE_BOT) + " --stall 200,0", 2, "bad or incomplete option --stall"},
+      {"--bot " + Quote(KX_KITE_BOT) + " --record /dev/null/x", 1, "cannot make the folder /dev/null/x"},
       {"--bot /nonexistent/bot.so", 1, "no plug-in file /nonexistent/bot.so"},
       {"--bot " + Quote(KX_NO_EXPORTS_LIBRARY), 1, "was not accepted"},
   };
@@ -298,15 +303,19 @@ TEST(ArenaTest, AFailingPlugInLosesItsMatchAndTheNextOneIsPlayed) {
 }  // namespace
 
 // A match recorded by the arena replays without its plug-ins to the same end, at every graphics
-// level; a recording with one control of one frame changed, a damaged file, another program
-// version or other models are refused with one line saying so.
+// level and at frame steps a real machine takes (not whole milliseconds, with stalls); a recording
+// with one control of one frame changed, a damaged file, another program version or other models
+// are refused with one line saying so. The folder for the recordings is made when missing.
 TEST(ArenaRecordings, ARecordedMatchReplaysToTheSameEndAndAnAlteredOneDoesNot) {
-  const fs::path dir = test_files::MakeTempDir("kx_recordings");
+  const fs::path top = test_files::MakeTempDir("kx_recordings");
+  const fs::path dir = top / "made by" / "the arena";
   const std::string arena = Quote(KX_ARENA) + " --data " + Quote(KX_GAME_DIR);
+  const char* const clocks[] = {"--frame-ms 10", "--frame-ms 6.94 --stall 150,97", "--frame-ms 16.67 --stall 400,333"};
   for (int graphics = 0; graphics <= 2; ++graphics) {
     const CommandRun played = RunCommand(arena + " --bot " + Quote(KX_KITE_BOT) + " --bot " + Quote(KX_KITE_BOT) +
                                          " --idle 1 --seed 11 --time-limit 2000 --graphics " +
-                                         std::to_string(graphics) + " --record " + Quote(dir.string()));
+                                         std::to_string(graphics) + " " + clocks[graphics] + " --record " +
+                                         Quote(dir.string()));
     ASSERT_EQ(played.status, 0) << played.out;
     const fs::path file = dir / "match-11.kxr";
     const CommandRun checked = RunCommand(arena + " --replay " + Quote(file.string()) + " --check");
@@ -349,5 +358,5 @@ TEST(ArenaRecordings, ARecordedMatchReplaysToTheSameEndAndAnAlteredOneDoesNot) {
     EXPECT_NE(refused.out.find(why), std::string::npos) << name << ": " << refused.out;
     EXPECT_NE(refused.out.find((dir / name).string()), std::string::npos) << "the message names the file: " << refused.out;
   }
-  fs::remove_all(dir);
+  fs::remove_all(top);
 }
