@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "arena/match_world.h"
+#include "game/frame_step.h"
 #include "game/globals.h"
 #include "game/sound.h"
 #include "game/world.h"
@@ -212,6 +213,19 @@ TEST(FrameRateTest, GameTimeKeepsToWallTimeWhateverTheClockDoes) {
     std::printf("%-24s %9.1f ms of game time in %9.1f ms: %+.3f %%\n", p.name, ticks * 10.0, passed_ms,
                 100.0 * (ticks * 10.0 / passed_ms - 1.0));
     EXPECT_NEAR(ticks * 10.0 / passed_ms, 1.0, 0.005);
+  }
+}
+
+// After 24.8 days the sum of two stamps passes 2^32, after 49.7 the clock itself wraps: a run that
+// long still steps one tick a frame at 100 frames a second, through both.
+TEST(FrameRateTest, TheStepCarriesOnAcrossTheClocksWrap) {
+  for (const uint32_t start : {0x80000000u - 995u, 0xFFFFFFFFu - 995u}) {
+    uint32_t now = start;
+    double stamp = static_cast<double>(now - 20), prev = 0.0, carry = 0.0;
+    for (int frame = 0; frame < 200; ++frame, now += 10) {
+      ASSERT_EQ(frame_step::Advance(stamp, prev, carry, now, now), 1.0f) << "frame " << frame << " at " << now;
+    }
+    EXPECT_EQ(stamp, static_cast<double>(now - 20));  // "now" is one frame on
   }
 }
 
