@@ -1,9 +1,11 @@
-// screens.cpp: see screens.h. The texts are written here in UTF-8 and handed out in Windows-1251.
+// screens.cpp: see screens.h. The texts are written here in UTF-8 and handed out in Windows-1251;
+// those wrapped in Tr are English and go through the catalog of the player's language first.
 #include "game/screens.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/language.h"
 #include "platform/settings_table.h"
 #include "platform/text_codec.h"
 
@@ -13,6 +15,17 @@ namespace {
 std::string Cp(const char* utf8) { return platform::Utf8ToCp1251(utf8); }
 
 std::string Number(int64_t value) { return std::to_string(value); }
+
+// A text in the player's language, for the glyph lists.
+std::string Tr(const char* english) { return Cp(platform::Translate(english)); }
+
+// The same with its "%d" filled in, wherever the translation puts it.
+std::string Tr(const char* english, int64_t number) {
+  std::string text = platform::Translate(english);
+  const size_t at = text.find("%d");
+  if (at != std::string::npos) text.replace(at, 2, Number(number));
+  return Cp(text.c_str());
+}
 
 std::string TwoDigits(int64_t value) {
   std::string text = Number(value);
@@ -62,24 +75,24 @@ int32_t GlyphHeightFor(int32_t width, int32_t height) {
 std::string MenuText(int32_t number, int32_t humans, int32_t bots, bool collisions, int32_t graphics) {
   switch (number) {
     case kMenuContinue:
-      return Cp("Продолжить");
+      return Tr("Continue");
     case kMenuNewGame:
-      return Cp("Новая игра");
+      return Tr("New game");
     case kMenuPlayers:
-      return Cp("Кол-во игроков: ") + Number(humans);
+      return Tr("Players: %d", humans);
     case kMenuAbout:
-      return Cp("Об игре");
+      return Tr("About");
     case kMenuCollisions:
-      return Cp(collisions ? "Столкновения: Да" : "Столкновения: Нет");
+      return collisions ? Tr("Collisions: Yes") : Tr("Collisions: No");
     case kMenuGraphics:
-      if (graphics == platform::kGraphLow) return Cp("Графика: Слабая");
-      if (graphics == platform::kGraphMedium) return Cp("Графика: Средняя");
-      if (graphics == platform::kGraphFull) return Cp("Графика: Полная");
+      if (graphics == platform::kGraphLow) return Tr("Graphics: Low");
+      if (graphics == platform::kGraphMedium) return Tr("Graphics: Medium");
+      if (graphics == platform::kGraphFull) return Tr("Graphics: Full");
       return {};
     case kMenuBots:
-      return Cp("Число ботов: ") + Number(bots);
+      return Tr("Bots: %d", bots);
     case kMenuExit:
-      return Cp("Выход");
+      return Tr("Exit");
     default:
       return {};
   }

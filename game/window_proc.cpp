@@ -18,6 +18,7 @@
 #include "platform/display.h"
 #include "platform/game_files.h"
 #include "platform/ini_file.h"
+#include "platform/language.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/settings_table.h"
@@ -158,7 +159,10 @@ bool PrepareGameFiles(std::string& error) {
 }
 
 platform::GameSettings ReadPlayerSettings() {
-  return platform::ReadGameSettings(platform::IniFile::Load(SettingsPath()));
+  platform::GameSettings settings = platform::ReadGameSettings(platform::IniFile::Load(SettingsPath()));
+  // Every text the game shows from here on is in the player's language.
+  platform::UseLanguage(platform::ChooseLanguage(settings.language), g_files.locale);
+  return settings;
 }
 
 void PlayWithoutSettingsFile(const platform::GameSettings& settings) {

@@ -39,12 +39,14 @@ bool HoldsData(const std::string& dir) {
   return !dir.empty() && fs::is_directory(ResolvePath(Join(dir, "base")), ec);
 }
 
-GameFiles PortableIn(const std::string& dir) {
+GameFiles PortableIn(const std::string& dir, const std::string& exe_dir) {
   GameFiles files;
   files.portable = true;
   files.settings = Join(dir, std::string(kSettingsFileName));
   files.content = Join(dir, "base");
   files.plugins = {dir};
+  std::error_code ec;
+  files.locale = fs::is_directory(Join(dir, "locale"), ec) || exe_dir.empty() ? Join(dir, "locale") : Join(exe_dir, "locale");
   return files;
 }
 
@@ -57,11 +59,12 @@ std::string UserDataHome(const char* xdg_data_home, const char* home) {
 }
 
 GameFiles LocateGameFiles(const std::string& start_dir, const std::string& exe_dir, const std::string& data_home) {
-  if (HoldsData(start_dir)) return PortableIn(start_dir);
-  if (HoldsData(exe_dir)) return PortableIn(exe_dir);
+  if (HoldsData(start_dir)) return PortableIn(start_dir, exe_dir);
+  if (HoldsData(exe_dir)) return PortableIn(exe_dir, exe_dir);
   GameFiles files;
   files.portable = false;
   files.content = exe_dir + "/" + kInstalledData + "/base";
+  files.locale = exe_dir + "/" + KX_INSTALLED_LOCALE;
   files.plugins = {exe_dir + "/" + kInstalledBots};
   if (!data_home.empty()) {
     files.user_folder = data_home + "/kestrix";

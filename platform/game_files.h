@@ -14,6 +14,10 @@ struct GameFiles {
   std::string content;               // the game's data: mesh/, sound/, textures/
   std::vector<std::string> plugins;  // folders scanned for bot plug-ins
   std::string user_folder;           // installed only: where the settings and the user's bots live
+  // The catalogs of the players' languages (<lang>/LC_MESSAGES/kestrix.mo): beside base/ in a
+  // game folder, or the programs' own folder's when the one started in has none; share/locale
+  // of an installed tree.
+  std::string locale;
 };
 
 // Where the install put the data (holding base/) and the sample bots, from the programs' folder.

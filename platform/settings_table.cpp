@@ -106,6 +106,7 @@ GameSettings ReadGameSettings(const IniFile& file) {
   s.showFps = ReadSettingBool(file, Setting::ShowFPS);
   s.useJoystick = ReadSettingBool(file, Setting::UseJoystick);
   s.useMouse = ReadSettingBool(file, Setting::UseMouse);
+  s.language = ReadSettingString(file, Setting::Language);
   for (int seat = 0; seat < kSeatCount; ++seat) s.seatPads[seat] = file.ReadInteger(kPadsSection, SeatPadKey(seat), 0);
   HoldToPlayableRanges(s);
   return s;

@@ -24,6 +24,7 @@ enum class Setting : uint8_t {
   VSync, Collisions, Players, Bots, Graph, Volume, Resolution, Refresh, TimeLimit, FragLimit,
   Model1, Model2, Model3, Model4,
   ShowFPS, UseJoystick, UseMouse,
+  Language,
   Count
 };
 
@@ -61,6 +62,8 @@ inline constexpr std::array<SettingInfo, static_cast<size_t>(Setting::Count)> kS
     {Setting::ShowFPS, "ShowFPS", SettingForm::Boolean, "0", true, "0", false},
     {Setting::UseJoystick, "UseJoystick", SettingForm::Boolean, "0", true, "0", false},
     {Setting::UseMouse, "UseMouse", SettingForm::Boolean, "0", true, "0", false},
+    // "auto" follows the environment; "en" and "ru" name a language (platform/language.h).
+    {Setting::Language, "Language", SettingForm::String, "auto", false, {}, false},
 }};
 
 constexpr bool SettingsTableInOrder() {
@@ -139,6 +142,7 @@ struct GameSettings {
   bool showFps = false;
   bool useJoystick = false;
   bool useMouse = false;
+  std::string language;  // the Language key as written: see platform::ChooseLanguage
   // Per seat: 0 keyboard only, else the controller's number (1 to kMaxPads).
   std::array<int32_t, kSeatCount> seatPads{};
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/screens.h"
+#include "platform/language.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -83,14 +84,36 @@ TEST(HudText, GlyphsGrowWithTheScreenAsTheFrameDoes) {
   for (const Case& c : cases) EXPECT_EQ(screens::GlyphHeightFor(c.width, c.height), c.glyph) << c.width << "x" << c.height;
 }
 
-TEST(MenuText, ItemsReadAsTheMenuShowsThem) {
-  EXPECT_EQ(Utf8(screens::MenuText(screens::kMenuPlayers, 3, 1, false, 1)), "Кол-во игроков: 3");
-  EXPECT_EQ(Utf8(screens::MenuText(screens::kMenuBots, 3, 1, false, 1)), "Число ботов: 1");
-  EXPECT_EQ(Utf8(screens::MenuText(screens::kMenuCollisions, 2, 0, true, 1)), "Столкновения: Да");
-  EXPECT_EQ(Utf8(screens::MenuText(screens::kMenuCollisions, 2, 0, false, 1)), "Столкновения: Нет");
-  EXPECT_EQ(Utf8(screens::MenuText(screens::kMenuGraphics, 2, 0, false, 0)), "Графика: Слабая");
-  EXPECT_EQ(Utf8(screens::MenuText(screens::kMenuGraphics, 2, 0, false, 2)), "Графика: Полная");
-  EXPECT_EQ(screens::MenuText(screens::kMenuGraphics, 2, 0, false, 3), "");  // no name for level 3
+// In each language, from the catalogs the build made; Russian is the game's own wording.
+TEST(MenuText, ItemsReadAsTheMenuShowsThemInEachLanguage) {
+  struct Case {
+    int32_t item, humans, bots;
+    bool collisions;
+    int32_t graphics;
+    const char* english;
+    const char* russian;
+  };
+  const Case cases[] = {
+      {screens::kMenuContinue, 2, 0, false, 1, "Continue", "Продолжить"},
+      {screens::kMenuNewGame, 2, 0, false, 1, "New game", "Новая игра"},
+      {screens::kMenuPlayers, 3, 1, false, 1, "Players: 3", "Кол-во игроков: 3"},
+      {screens::kMenuBots, 3, 1, false, 1, "Bots: 1", "Число ботов: 1"},
+      {screens::kMenuCollisions, 2, 0, true, 1, "Collisions: Yes", "Столкновения: Да"},
+      {screens::kMenuCollisions, 2, 0, false, 1, "Collisions: No", "Столкновения: Нет"},
+      {screens::kMenuGraphics, 2, 0, false, 0, "Graphics: Low", "Графика: Слабая"},
+      {screens::kMenuGraphics, 2, 0, false, 1, "Graphics: Medium", "Графика: Средняя"},
+      {screens::kMenuGraphics, 2, 0, false, 2, "Graphics: Full", "Графика: Полная"},
+      {screens::kMenuAbout, 2, 0, false, 1, "About", "Об игре"},
+      {screens::kMenuExit, 2, 0, false, 1, "Exit", "Выход"},
+  };
+  for (const platform::Language language : {platform::Language::Russian, platform::Language::English}) {
+    platform::UseLanguage(language, KX_LOCALE_DIR);
+    for (const Case& c : cases) {
+      EXPECT_EQ(Utf8(screens::MenuText(c.item, c.humans, c.bots, c.collisions, c.graphics)),
+                language == platform::Language::Russian ? c.russian : c.english);
+    }
+    EXPECT_EQ(screens::MenuText(screens::kMenuGraphics, 2, 0, false, 3), "");  // no name for level 3
+  }
 }
 
 TEST(MenuHit, BoxesIncludeBothBoundsAndContinueNeedsAMatch) {
