@@ -4,6 +4,7 @@
 
 #include "game/arith.h"
 #include "game/globals.h"
+#include "game/screens.h"
 #include "game/sound.h"
 #include "game/world.h"
 #include "platform/keyboard.h"
@@ -46,9 +47,9 @@ void TWorld::PollPads() {
     for (int32_t seat = 0; seat < HumanCount && seat < 4; ++seat) {
       if (SeatPads[static_cast<size_t>(seat)] != change.number) continue;
       const std::string& name = PlayerNames[static_cast<size_t>(seat)];
-      PadNotice = platform::Utf8ToCp1251("Контроллер " + std::to_string(change.number) +
-                                         (change.connected ? " подключён: " : " отключён, на клавиатуре: ")) +
-                  name;
+      const std::string notice = change.connected ? screens::Tr("Controller {number} connected: {name}")
+                                                  : screens::Tr("Controller {number} disconnected, on the keyboard: {name}");
+      PadNotice = screens::Fill(screens::Fill(notice, "{number}", std::to_string(change.number)), "{name}", name);
       PadNoticeUntil = platform::TimeGetTime() + kPadNoticeMs;
     }
   }

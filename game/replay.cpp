@@ -1,4 +1,5 @@
 // replay.cpp: see replay.h.
+#include "game/screens.h"
 #include "game/replay.h"
 
 #include <algorithm>
@@ -334,13 +335,13 @@ void ReplayPlayer::Pass(uint32_t now_ms) {
 
 std::string ReplayPlayer::HudLine() const {
   if (Ended()) {
-    return platform::Utf8ToCp1251(matched_ ? "Повтор окончен: всё как в записи. Esc: выход"
-                                           : "Повтор окончен, но разошёлся с записью. Esc: выход");
+    return matched_ ? screens::Tr("Replay over: all as recorded. Esc: leave")
+                    : screens::Tr("Replay over, but it went another way than the recording. Esc: leave");
   }
-  if (paused_) return platform::Utf8ToCp1251("Повтор: пауза. Pause: дальше, Esc: выход");
+  if (paused_) return screens::Tr("Replay paused. Pause: go on, Esc: leave");
   const double speed = Speed();
   const std::string shown = speed < 1.0 ? "1/2" : std::to_string(static_cast<int>(speed));
-  return platform::Utf8ToCp1251("Повтор x" + shown + ". Pause: пауза, +/-: скорость, Esc: выход");
+  return screens::Fill(screens::Tr("Replay x{speed}. Pause: pause, +/-: speed, Esc: leave"), "{speed}", shown);
 }
 
 void ReplayPlayer::UpdateHudLine() { world_.ReplayLine = HudLine(); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/language.h"
 #include "platform/settings_table.h"
@@ -16,15 +17,9 @@ std::string Cp(const char* utf8) { return platform::Utf8ToCp1251(utf8); }
 
 std::string Number(int64_t value) { return std::to_string(value); }
 
-// A text in the player's language, for the glyph lists.
-std::string Tr(const char* english) { return Cp(platform::Translate(english)); }
-
 // The same with its "%d" filled in, wherever the translation puts it.
 std::string Tr(const char* english, int64_t number) {
-  std::string text = platform::Translate(english);
-  const size_t at = text.find("%d");
-  if (at != std::string::npos) text.replace(at, 2, Number(number));
-  return Cp(text.c_str());
+  return screens::Fill(screens::Tr(english), "%d", Number(number));
 }
 
 std::string TwoDigits(int64_t value) {
@@ -32,19 +27,37 @@ std::string TwoDigits(int64_t value) {
   return text.size() == 1 ? "0" + text : text;
 }
 
-constexpr const char* kWeaponNames[KX_WEAPON_COUNT] = {"Гашетка", "Ракеты", "Меч джедая", "Телепорт", "Мины"};
+// The HUD's weapon field, whole, so that a translation may order it as its language needs.
+const char* WeaponField(int32_t weapon) {
+  switch (weapon) {
+    case KX_WEAPON_GUN: return Translatable("Weapon:Gun");
+    case KX_WEAPON_ROCKETS: return Translatable("Weapon:Rockets");
+    case KX_WEAPON_SWORD: return Translatable("Weapon:Sword");
+    case KX_WEAPON_TELEPORT: return Translatable("Weapon:Teleport");
+    case KX_WEAPON_MINES: return Translatable("Weapon:Mines");
+    default: return Translatable("Weapon:");
+  }
+}
 
 }  // namespace
+
+std::string Tr(const char* english) { return Cp(platform::Translate(english)); }
+
+std::string Fill(std::string text, std::string_view placeholder, std::string_view value) {
+  const size_t at = text.find(placeholder);
+  if (at != std::string::npos) text.replace(at, placeholder.size(), value);
+  return text;
+}
 
 HudRow MakeHudRow(const TPlayerRecord& seat, const std::string& name) {
   HudRow row;
   row.name_and_frags = name + ":" + Number(seat.Frags);
-  row.lives = Cp("Жизни:") + Number(seat.Lives);
-  row.streak = seat.FireInterval <= 10 ? Cp("Время:НД") : Cp("Время:") + Number((60 - seat.FireInterval) / 3 - seat.HitStreak);
+  row.lives = Tr("Lives:%d", seat.Lives);
+  row.streak = seat.FireInterval <= 10 ? Tr("Hits:top") : Tr("Hits:%d", (60 - seat.FireInterval) / 3 - seat.HitStreak);
   const bool known_weapon = seat.Weapon >= 0 && seat.Weapon < KX_WEAPON_COUNT;
   const int32_t ammo = known_weapon ? seat.Ammo[seat.Weapon] : -1;
-  row.ammo = ammo <= -1 ? Cp("Патроны:Много") : Cp("Патроны:") + Number(ammo);
-  row.weapon = Cp("Пушка:") + (known_weapon ? Cp(kWeaponNames[seat.Weapon]) : std::string());
+  row.ammo = ammo <= -1 ? Tr("Ammo:lots") : Tr("Ammo:%d", ammo);
+  row.weapon = Tr(WeaponField(known_weapon ? seat.Weapon : -1));
   row.speed_bonus = "S: " + Number(seat.BonusTimers[KX_BONUS_SPEED] / 100);
   row.shield_bonus = "I: " + Number(seat.BonusTimers[KX_BONUS_SHIELD] / 100);
   return row;
@@ -60,9 +73,14 @@ std::string FragLimitText(int32_t frag_limit) { return "FragLimit: " + Number(fr
 std::string FpsText(int32_t fps) { return "FPS: " + Number(fps); }
 
 std::string PlaceText(int32_t place, const std::string& name, int32_t frags) {
-  constexpr const char* kRoman[4] = {"I", "II", "III", "IV"};
-  const std::string numeral = place >= 0 && place < 4 ? kRoman[place] : Number(place + 1);
-  return numeral + Cp(" место - ") + name + ": " + Number(frags);
+  std::string text;
+  switch (place) {
+    case 0: text = Tr("1st place - {name}: {frags}"); break;
+    case 1: text = Tr("2nd place - {name}: {frags}"); break;
+    case 2: text = Tr("3rd place - {name}: {frags}"); break;
+    default: text = Tr("4th place - {name}: {frags}"); break;
+  }
+  return Fill(Fill(text, "{name}", name), "{frags}", Number(frags));
 }
 
 int32_t GlyphHeightFor(int32_t width, int32_t height) {
@@ -107,19 +125,29 @@ int32_t HitMenuItem(int32_t x, int32_t y, bool can_continue) {
   return hot;
 }
 
-std::array<AboutLine, 10> AboutLines() {
-  return {{
-      {332, 170, Cp("K3strIx v1.9")},
-      {300, 190, Cp("Команда Kestrix, 2026")},
-      {80, 210, Cp("Сделано на C++ с SDL2, OpenGL, FreeType и Qt для Linux.")},
-      {80, 230, Cp("Клавиши управления можно посмотреть в конфигураторе.")},
-      {60, 250, Cp("Последний игрок (по номеру) также может играть на джойстике (если есть)")},
-      {50, 270, Cp("За несколько попаданий подряд дается бонус - скорострельность (всего 4")},
-      {50, 290, Cp("уровня) После смерти или столкновения вычитается один бонус и случай-")},
-      {50, 310, Cp("ное число жизней (от 0 до 5). Громкость можно регулировать с помощью F1/F2.")},
-      {50, 330, Cp("Бонусы периодически возникают на земле, описание - в readme.htm.")},
-      {50, 350, Cp("И вообще, хотите знать больше? Читайте readme.txt!")},
-  }};
+std::vector<AboutLine> AboutLines() {
+  // The text is one whole, broken into the screen's lines by its translation; each line starts
+  // where the Russian one always has, and any further line where the last one did.
+  constexpr int32_t kLineX[] = {300, 80, 80, 60, 50, 50, 50, 50, 50};
+  std::vector<AboutLine> lines = {{332, 170, "K3strIx v1.9"}};
+  const std::string text = Tr(
+      "The Kestrix team, 2026\n"
+      "Made in C++ with SDL2, OpenGL, FreeType and Qt for Linux.\n"
+      "The controls can be seen and changed in the settings program.\n"
+      "The last player (by number) may also fly with a joystick, if there is one.\n"
+      "A few hits in a row earn a bonus: rapid fire, in 4 levels.\n"
+      "A death or a collision takes one level away, and a random number\n"
+      "of lives (0 to 5). F1 and F2 turn the volume down and up.\n"
+      "Bonuses turn up on the ground now and then: see readme.en.htm.\n"
+      "Want to know more? Read readme.en.txt!");
+  size_t start = 0;
+  for (size_t i = 0; start <= text.size(); ++i) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const int32_t x = kLineX[std::min(i, std::size(kLineX) - 1)];
+    lines.push_back({x, 190 + 20 * static_cast<int32_t>(i), text.substr(start, end - start)});
+    start = end + 1;
+  }
+  return lines;
 }
 
 }  // namespace screens

@@ -5,16 +5,27 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "kestrix_bot.h"
 
 namespace screens {
 
+// Marks an English text for the catalogs where it is chosen, to be translated where it is used.
+constexpr const char* Translatable(const char* english) { return english; }
+// A text of the game in the player's language (English in the code, through the catalog), ready
+// for the glyph lists.
+std::string Tr(const char* english);
+// `text` with its first `placeholder` ("{name}", "%d") replaced by `value`, wherever the
+// translation put it.
+std::string Fill(std::string text, std::string_view placeholder, std::string_view value);
+
 // One HUD row of a seat: its texts by column.
 struct HudRow {
   std::string name_and_frags;  // x 40
   std::string lives;           // x 160
-  std::string streak;          // x 240: hits to the next rapid-fire level, "НД" at the top
+  std::string streak;          // x 240: hits to the next rapid-fire level, "top" at the top
   std::string ammo;            // x 330
   std::string weapon;          // x 465
   std::string speed_bonus;     // x 595
@@ -26,7 +37,7 @@ HudRow MakeHudRow(const TPlayerRecord& seat, const std::string& name);
 std::string TimerText(float time_left);
 std::string FragLimitText(int32_t frag_limit);
 std::string FpsText(int32_t fps);
-// "I место - name: frags" for places 0 to 3.
+// "1st place - name: frags" for places 0 to 3 (and 4th for any other), in the player's language.
 std::string PlaceText(int32_t place, const std::string& name, int32_t frags);
 
 // The glyph height, in pixels, for a screen of width x height: texts are placed in an 800 x 600
@@ -74,6 +85,7 @@ struct AboutLine {
   int32_t x, y;
   std::string text;
 };
-std::array<AboutLine, 10> AboutLines();
+// The first line is the title; the text below it is broken into lines by its translation.
+std::vector<AboutLine> AboutLines();
 
 }  // namespace screens

@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -289,9 +292,24 @@ bool PrintFromAtlas(uint32_t base, std::string_view text) {
   return true;
 }
 
+// KESTRIX_TEXT_LOG=FILE: every distinct text drawn, once, a line each in Windows-1251, for a tester
+// or a translator who wants to know what the screens really showed.
+void LogText(std::string_view text) {
+  static const char* const path = std::getenv("KESTRIX_TEXT_LOG");
+  if (path == nullptr || *path == '\0' || text.empty()) return;
+  static std::set<std::string, std::less<>> seen;
+  if (!seen.insert(std::string(text)).second) return;
+  if (std::FILE* log = std::fopen(path, "ab")) {
+    std::fwrite(text.data(), 1, text.size(), log);
+    std::fputc('\n', log);
+    std::fclose(log);
+  }
+}
+
 }  // namespace
 
 void PrintGlyphs(uint32_t base, std::string_view text, bool keep_texturing) {
+  LogText(text);
   if (!keep_texturing && PrintFromAtlas(base, text)) {
     glListBase(base);
     glEnable(GL_TEXTURE_2D);

@@ -2,8 +2,8 @@
 # check_catalogs.sh: fails when a text the programs show has no translation in a language's
 # catalog (po/<domain>/<lang>.po), when a translation is fuzzy or its format does not match its
 # English, and when a catalog holds a text the code no longer uses. The texts are what xgettext
-# finds in calls of Translate and Tr: the game's (domain kestrix) in game/ and platform/, the
-# settings program's (kestrix_setup) in setup/.
+# finds in calls of Translate, Tr and Translatable: the game's (domain kestrix) in game/ and
+# platform/, the settings program's (kestrix_setup) in setup/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
@@ -19,7 +19,7 @@ for po in "$root"/po/*/*.po; do
   domain=$(basename "$(dirname "$po")")
   name=$domain/$(basename "$po")
   # shellcheck disable=SC2046
-  xgettext --from-code=UTF-8 --language=C++ --keyword=Translate --keyword=Tr:1 \
+  xgettext --from-code=UTF-8 --language=C++ --keyword=Translate --keyword=Tr:1 --keyword=Translatable \
     -o "$work/kestrix.pot" $(sources "$domain")
   if ! stats=$(msgfmt --check --statistics -o /dev/null "$po" 2>&1); then
     echo "$name: $stats"; failed=1; continue

@@ -9,6 +9,9 @@
 #include "arena/match_world.h"
 #include "game/globals.h"
 #include "game/world.h"
+#include "game/screens.h"
+#include "platform/clock.h"
+#include "platform/language.h"
 #include "platform/text_codec.h"
 #include "tests/support/frame_capture.h"
 #include "tests/support/message_capture.h"
@@ -43,8 +46,14 @@ Box Ink(const std::vector<unsigned char>& rgba, int width, int height) {
 }
 
 // The longest texts a match puts in each column: three-digit frags, two-digit lives, the longest
-// weapon name with unlimited ammunition, two-digit bonus seconds, places and the frame counter.
+// weapon name with unlimited ammunition, two-digit bonus seconds, places and the frame counter;
+// and the longest lines that come and go: a pad's notice and the replay's line.
 void FillWithLongestTexts() {
+  World->PadNotice = screens::Fill(
+      screens::Fill(screens::Tr("Controller {number} disconnected, on the keyboard: {name}"), "{number}", "4"),
+      "{name}", "Tesseract");
+  World->PadNoticeUntil = platform::TimeGetTime() + 60000;
+  World->ReplayLine = screens::Tr("Replay over, but it went another way than the recording. Esc: leave");
   World->ShowFps = 1;
   World->Fps = 999;
   World->Match.ShowPlaces = 1;
@@ -82,36 +91,44 @@ struct Mode {
   int width, height;
 };
 
+// In both languages: English and Russian texts differ in length.
 TEST(ScreenModes, NoTwoHudFieldsOverlapAndTextKeepsItsSizeInTheFrameAtEveryMode) {
   FailOnAnyMessageBox();
   // 800 x 600 first: the others are measured against it.
   const Mode modes[] = {{800, 600}, {640, 480}, {1280, 1024}, {1920, 1080}};
   double design_height = 0;  // the timer's ink height in frame units at 800 x 600
-  for (const Mode& mode : modes) {
-    SCOPED_TRACE(std::to_string(mode.width) + "x" + std::to_string(mode.height));
-    MatchWorld world;
-    ASSERT_TRUE(world.Open("[Settings]\r\nGraph=2\r\n", KX_BASE_DIR, mode.width, mode.height)) << world.error;
-    world.StartMatch(4, 0, 5);
-    FillWithLongestTexts();
-    const std::vector<HudField> fields = World->HudFields();
-    ASSERT_EQ(fields.size(), 4u * 7u + 3u + 4u);
-    const std::vector<Box> boxes = MeasureFields(fields, mode.width, mode.height);
-    for (size_t a = 0; a < boxes.size(); ++a) {
-      ASSERT_FALSE(boxes[a].empty()) << platform::Cp1251ToUtf8(fields[a].text);
-      for (size_t b = a + 1; b < boxes.size(); ++b) {
-        EXPECT_FALSE(Overlap(boxes[a], boxes[b]))
-            << "\"" << platform::Cp1251ToUtf8(fields[a].text) << "\" runs into \""
-            << platform::Cp1251ToUtf8(fields[b].text) << "\"";
+  for (const platform::Language language : {platform::Language::English, platform::Language::Russian}) {
+    platform::UseLanguage(language, KX_LOCALE_DIR);
+    for (const Mode& mode : modes) {
+      SCOPED_TRACE(std::string(platform::LanguageCode(language)) + " at " + std::to_string(mode.width) + "x" +
+                   std::to_string(mode.height));
+      MatchWorld world;
+      ASSERT_TRUE(world.Open("[Settings]\r\nGraph=2\r\n", KX_BASE_DIR, mode.width, mode.height)) << world.error;
+      world.StartMatch(4, 0, 5);
+      FillWithLongestTexts();
+      const std::vector<HudField> fields = World->HudFields();
+      ASSERT_EQ(fields.size(), 4u * 7u + 3u + 4u + 2u);
+      const std::vector<Box> boxes = MeasureFields(fields, mode.width, mode.height);
+      for (size_t a = 0; a < boxes.size(); ++a) {
+        ASSERT_FALSE(boxes[a].empty()) << platform::Cp1251ToUtf8(fields[a].text);
+        // Whole on the screen: a text cut at an edge would touch it.
+        EXPECT_GT(boxes[a].left, 0) << platform::Cp1251ToUtf8(fields[a].text);
+        EXPECT_LT(boxes[a].right, mode.width - 1) << platform::Cp1251ToUtf8(fields[a].text);
+        for (size_t b = a + 1; b < boxes.size(); ++b) {
+          EXPECT_FALSE(Overlap(boxes[a], boxes[b]))
+              << "\"" << platform::Cp1251ToUtf8(fields[a].text) << "\" runs into \""
+              << platform::Cp1251ToUtf8(fields[b].text) << "\"";
+        }
       }
+      // The timer ("Timer: 00:10:00") stands for all text: its height in the 800 x 600 frame stays
+      // what it is at 800 x 600, within the rounding of the glyph size and the font's hinting.
+      const auto timer = std::find_if(fields.begin(), fields.end(),
+                                      [](const HudField& f) { return f.text.rfind("Timer", 0) == 0; });
+      ASSERT_NE(timer, fields.end());
+      const double frame_height = boxes[static_cast<size_t>(timer - fields.begin())].height() * 600.0 / mode.height;
+      if (mode.width == 800) design_height = frame_height;
+      EXPECT_NEAR(frame_height / design_height, 1.0, 0.12) << frame_height << " against " << design_height;
     }
-    // The timer ("Timer: 00:10:00") stands for all text: its height in the 800 x 600 frame stays
-    // what it is at 800 x 600, within the rounding of the glyph size and the font's hinting.
-    const auto timer = std::find_if(fields.begin(), fields.end(),
-                                    [](const HudField& f) { return f.text.rfind("Timer", 0) == 0; });
-    ASSERT_NE(timer, fields.end());
-    const double frame_height = boxes[static_cast<size_t>(timer - fields.begin())].height() * 600.0 / mode.height;
-    if (mode.width == 800) design_height = frame_height;
-    EXPECT_NEAR(frame_height / design_height, 1.0, 0.12) << frame_height << " against " << design_height;
   }
 }
 

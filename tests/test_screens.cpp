@@ -106,7 +106,8 @@ TEST(MenuText, ItemsReadAsTheMenuShowsThemInEachLanguage) {
       {screens::kMenuAbout, 2, 0, false, 1, "About", "Об игре"},
       {screens::kMenuExit, 2, 0, false, 1, "Exit", "Выход"},
   };
-  for (const platform::Language language : {platform::Language::Russian, platform::Language::English}) {
+  // English first: the program speaks Russian from the start and must be left so for the others.
+  for (const platform::Language language : {platform::Language::English, platform::Language::Russian}) {
     platform::UseLanguage(language, KX_LOCALE_DIR);
     for (const Case& c : cases) {
       EXPECT_EQ(Utf8(screens::MenuText(c.item, c.humans, c.bots, c.collisions, c.graphics)),
