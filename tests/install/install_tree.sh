@@ -19,7 +19,10 @@ for f in games/kestrix games/kestrix_setup games/kestrix-arena libexec/kestrix/k
          share/applications/org.kestrix.KestrixReplay.desktop share/mime/packages/org.kestrix.Kestrix.xml \
          share/metainfo/org.kestrix.Kestrix.metainfo.xml share/icons/hicolor/256x256/apps/org.kestrix.Kestrix.png \
          share/icons/hicolor/16x16/apps/org.kestrix.Kestrix.png share/man/man6/kestrix.6.gz \
-         share/man/man6/kestrix_setup.6.gz share/man/man6/kestrix-arena.6.gz share/doc/kestrix/copyright; do
+         share/man/man6/kestrix_setup.6.gz share/man/man6/kestrix-arena.6.gz share/doc/kestrix/copyright \
+         share/locale/ru/LC_MESSAGES/kestrix.mo share/locale/en/LC_MESSAGES/kestrix.mo \
+         share/locale/ru/LC_MESSAGES/kestrix_setup.mo share/locale/en/LC_MESSAGES/kestrix_setup.mo \
+         share/doc/kestrix/readme.txt share/doc/kestrix/readme.en.txt share/doc/kestrix/readme.en.htm; do
   [ -e "$tree/$f" ] || fail "the install lacks $f"
 done
 [ -z "$(find "$tree" -name .generated)" ] || fail "build stamps were installed"

@@ -37,9 +37,10 @@ kill $pid; wait $pid 2>/dev/null || true; pid=
 grep -q '^FragLimit=100' "$user/kestrix.ini" || fail "the default file lacks the game's defaults: $(cat "$user/kestrix.ini")"
 echo "ok: the settings program made $user/kestrix.ini with the game's defaults"
 
-# The game, from the same folder: the menu, then Exit.
+# The game, from the same folder, as a Russian player starts it (a locale this machine need not
+# have): the menu in the installed catalog's Russian, then Exit.
 source "$here/game_screen.sh"
-"$bin/kestrix" 2>"$work/stderr" &
+env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=ru_RU.UTF-8 KESTRIX_TEXT_LOG="$work/texts" "$bin/kestrix" 2>"$work/stderr" &
 pid=$!
 menu=
 for _ in $(seq 150); do
@@ -57,7 +58,9 @@ kill -0 $pid 2>/dev/null && fail "the game did not end after 'exit'"
 code=0; wait $pid || code=$?; pid=
 [ $code -eq 0 ] || fail "exit code $code: $(cat "$work/stderr")"
 tr -d '\r' <"$user/kestrix.ini" | grep -qx 'Players=3' || fail "the game's exit settings are not in $user/kestrix.ini"
-echo "ok: the installed game reached its menu from an empty home and kept its settings in $user"
+iconv -f CP1251 -t UTF-8 "$work/texts" | grep -qx 'Новая игра' ||
+  fail "the installed game did not find its Russian catalog: it drew $(iconv -f CP1251 -t UTF-8 "$work/texts" | tr '\n' '|')"
+echo "ok: the installed game reached its menu in Russian from an empty home and kept its settings in $user"
 
 [ "$(ls -A "$work/somewhere")" = "" ] || fail "files were written where the game was started: $(ls -A "$work/somewhere")"
 [ "$before" = "$(snapshot)" ] || fail "the installed tree changed: $(diff <(echo "$before") <(snapshot) | head)"
