@@ -168,6 +168,9 @@ class TWorld {
   std::vector<HudField> HudFields() const;
   void EnterHudFrame() const;
   static void DrawHudField(const HudField& field);
+  // The menu's items in their frame, the one under the mouse in yellow; tests measure where the
+  // texts land against the boxes a click is taken in.
+  void DrawMenu();
 
  private:
   // A file of the game's data, named relative to the content folder ("mesh/rocket.3ds").
@@ -177,7 +180,6 @@ class TWorld {
   void DrawBackground() const;
   void DrawLoadingScreen() const;
   void DrawHud() const;
-  void DrawMenu();
   void DrawAbout() const;
   void GamePass();
   // Scans for bot plug-ins at a new match, registers each accepted one with its seat, takes the bot

@@ -132,6 +132,50 @@ TEST(ScreenModes, NoTwoHudFieldsOverlapAndTextKeepsItsSizeInTheFrameAtEveryMode)
   }
 }
 
+// The menu's items are clicked in fixed boxes (in the 800 x 600 frame of the mouse); in either
+// language each text must lie in its box, across and down, so that what a player sees is what a
+// click takes. At 800 x 600 a frame unit is a pixel.
+TEST(ScreenModes, EveryMenuTextLiesInTheBoxItIsClickedInInEachLanguage) {
+  FailOnAnyMessageBox();
+  for (const platform::Language language : {platform::Language::English, platform::Language::Russian}) {
+    SCOPED_TRACE(std::string(platform::LanguageCode(language)));
+    platform::UseLanguage(language, KX_LOCALE_DIR);
+    MatchWorld world;
+    ASSERT_TRUE(world.Open("[Settings]\r\nGraph=1\r\n", KX_BASE_DIR, 800, 600)) << world.error;
+    // The widest each item gets: four players, collisions on, the middle graphics level.
+    world.StartMatch(4, 0, 5);
+    World->CanContinue = 1;
+    World->Match.Collisions = 1;
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    World->DrawMenu();
+    glFinish();
+    const std::vector<unsigned char> rgba = frame_capture::Read(800, 600);
+    for (const screens::MenuItem& item : screens::kMenuItems) {
+      const std::string text = platform::Cp1251ToUtf8(
+          screens::MenuText(item.number, HumanCount, BotCount, true, World->Match.Graphics));
+      // The ink in the rows of the box, and in the rows just outside it.
+      Box inside{800, 600, -1, -1};
+      int outside_columns = 0;
+      for (int row = item.y0; row <= item.y1; ++row) {
+        const int y = 599 - row;  // GL counts rows from the bottom
+        for (int x = 0; x < 800; ++x) {
+          const unsigned char* p = &rgba[(static_cast<size_t>(y) * 800 + x) * 4];
+          if (p[0] + p[1] + p[2] == 0) continue;
+          inside.left = std::min(inside.left, x);
+          inside.right = std::max(inside.right, x);
+          outside_columns += x < item.x0 || x > item.x1 ? 1 : 0;
+        }
+      }
+      ASSERT_FALSE(inside.empty()) << "\"" << text << "\" is not where it is clicked";
+      EXPECT_EQ(outside_columns, 0) << "\"" << text << "\" runs out of its box " << item.x0 << ".." << item.x1
+                                    << ": ink from " << inside.left << " to " << inside.right;
+    }
+  }
+}
+
 TEST(ScreenModes, ThePlacesNameBotSeatsAsTheHudDoes) {
   FailOnAnyMessageBox();
   MatchWorld world;
