@@ -341,7 +341,7 @@ std::string ReplayPlayer::HudLine() const {
   if (paused_) return screens::Tr("Replay paused. Pause: go on, Esc: leave");
   const double speed = Speed();
   const std::string shown = speed < 1.0 ? "1/2" : std::to_string(static_cast<int>(speed));
-  return screens::Fill(screens::Tr("Replay x{speed}. Pause: pause, +/-: speed, Esc: leave"), "{speed}", shown);
+  return screens::Fill(screens::Tr("Replay x{speed}. Pause: pause, +/-: speed, Esc: leave"), {{"{speed}", shown}});
 }
 
 void ReplayPlayer::UpdateHudLine() { world_.ReplayLine = HudLine(); }

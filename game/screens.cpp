@@ -19,7 +19,7 @@ std::string Number(int64_t value) { return std::to_string(value); }
 
 // The same with its "%d" filled in, wherever the translation puts it.
 std::string Tr(const char* english, int64_t number) {
-  return screens::Fill(screens::Tr(english), "%d", Number(number));
+  return screens::Fill(screens::Tr(english), {{"%d", Number(number)}});
 }
 
 std::string TwoDigits(int64_t value) {
@@ -43,10 +43,22 @@ const char* WeaponField(int32_t weapon) {
 
 std::string Tr(const char* english) { return Cp(platform::Translate(english)); }
 
-std::string Fill(std::string text, std::string_view placeholder, std::string_view value) {
-  const size_t at = text.find(placeholder);
-  if (at != std::string::npos) text.replace(at, placeholder.size(), value);
-  return text;
+std::string Fill(std::string_view text, std::initializer_list<Value> values) {
+  std::string filled;
+  size_t at = 0;
+  while (at < text.size()) {
+    const Value* match = nullptr;
+    for (const Value& v : values) {
+      if (!v.placeholder.empty() && text.substr(at, v.placeholder.size()) == v.placeholder) match = &v;
+    }
+    if (match != nullptr) {
+      filled += match->value;
+      at += match->placeholder.size();
+    } else {
+      filled += text[at++];
+    }
+  }
+  return filled;
 }
 
 HudRow MakeHudRow(const TPlayerRecord& seat, const std::string& name) {
@@ -80,7 +92,7 @@ std::string PlaceText(int32_t place, const std::string& name, int32_t frags) {
     case 2: text = Tr("3rd place - {name}: {frags}"); break;
     default: text = Tr("4th place - {name}: {frags}"); break;
   }
-  return Fill(Fill(text, "{name}", name), "{frags}", Number(frags));
+  return Fill(text, {{"{name}", name}, {"{frags}", Number(frags)}});
 }
 
 int32_t GlyphHeightFor(int32_t width, int32_t height) {

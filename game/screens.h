@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +18,15 @@ constexpr const char* Translatable(const char* english) { return english; }
 // A text of the game in the player's language (English in the code, through the catalog), ready
 // for the glyph lists.
 std::string Tr(const char* english);
-// `text` with its first `placeholder` ("{name}", "%d") replaced by `value`, wherever the
-// translation put it.
-std::string Fill(std::string text, std::string_view placeholder, std::string_view value);
+// A placeholder of a text ("{name}", "%d") and what goes in its place.
+struct Value {
+  std::string_view placeholder;
+  std::string value;
+};
+// `text` with each placeholder replaced by its value, wherever the translation put it. What goes
+// in is not searched again, so a value that looks like a placeholder (a player named "{frags}")
+// stays as it is.
+std::string Fill(std::string_view text, std::initializer_list<Value> values);
 
 // One HUD row of a seat: its texts by column.
 struct HudRow {

@@ -41,7 +41,7 @@ void ResizeToDisplayMode() {
   // Catalogs break lines with \n alone; the box's text has always broken them with \r\n.
   const std::string text = screens::Fill(screens::Tr("Cannot switch to full screen! Choose a lower resolution\n"
                                                      "or refresh rate of the screen"),
-                                         "\n", "\r\n");
+                                         {{"\n", "\r\n"}});
   platform::ShowMessageBox({"Display error", text, platform::MessageIcon::Error}, MainWindow);
   platform::Shutdown();
   std::exit(1);

@@ -67,9 +67,15 @@ TEST(HudText, TheTimerReadsHoursMinutesAndSeconds) {
   EXPECT_EQ(screens::FpsText(0), "FPS: 0");
 }
 
-TEST(HudText, PlacesGoByRomanNumerals) {
+// Roman numerals in Russian, ordinals in English; a name with the catalog's own braces in it is
+// kept as it is.
+TEST(HudText, PlacesReadInEachLanguage) {
   EXPECT_EQ(Utf8(screens::PlaceText(0, "Player1", 12)), "I место - Player1: 12");
   EXPECT_EQ(Utf8(screens::PlaceText(3, "Player4", -3)), "IV место - Player4: -3");
+  platform::UseLanguage(platform::Language::English, KX_LOCALE_DIR);
+  EXPECT_EQ(Utf8(screens::PlaceText(1, "Player2", 0)), "2nd place - Player2: 0");
+  EXPECT_EQ(Utf8(screens::PlaceText(2, "{frags}", 7)), "3rd place - {frags}: 7");
+  platform::UseLanguage(platform::Language::Russian, KX_LOCALE_DIR);
 }
 
 TEST(HudText, GlyphsGrowWithTheScreenAsTheFrameDoes) {
