@@ -62,8 +62,9 @@ inline constexpr std::array<SettingInfo, static_cast<size_t>(Setting::Count)> kS
     {Setting::ShowFPS, "ShowFPS", SettingForm::Boolean, "0", true, "0", false},
     {Setting::UseJoystick, "UseJoystick", SettingForm::Boolean, "0", true, "0", false},
     {Setting::UseMouse, "UseMouse", SettingForm::Boolean, "0", true, "0", false},
-    // "auto" follows the environment; "en" and "ru" name a language (platform/language.h).
-    {Setting::Language, "Language", SettingForm::String, "auto", false, {}, false},
+    // "auto" follows the environment; "en" and "ru" name a language (platform/language.h). The
+    // settings program offers the three and writes the one chosen.
+    {Setting::Language, "Language", SettingForm::String, "auto", true, "auto", false},
 }};
 
 constexpr bool SettingsTableInOrder() {

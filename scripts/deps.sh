@@ -14,7 +14,7 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy
   qt6-base-dev libqt6opengl6-dev
   desktop-file-utils shared-mime-info appstream groff-base lintian dpkg-dev file
-  gettext
+  gettext qt6-translations-l10n
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/game_files.h"
 #include "platform/system.h"
 #include "setup/mform.h"
 #include "setup/preview.h"
@@ -29,6 +30,11 @@ int main(int argc, char** argv) {
   // Before the first window: the window's compositing context and the preview's must agree.
   QSurfaceFormat::setDefaultFormat(setup::PreviewSurfaceFormat());
   QApplication app(argc, argv);
+
+  // QApplication has set the locale from the environment; the language is chosen from that and
+  // the settings file before any text of the window is made.
+  const platform::GameFiles files = platform::LocateGameFiles();
+  setup::UseLanguageOfSettings(files.settings, files.locale);
 
   // The shared modules report through the platform's boxes; here they open over the settings window.
   setup::ShowMessageBoxesInQt();

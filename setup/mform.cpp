@@ -2,6 +2,7 @@
 #include "setup/mform.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,6 +18,7 @@
 
 #include "assets/icon.h"
 #include "platform/game_files.h"
+#include "platform/language.h"
 #include "platform/library.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -31,9 +33,45 @@ namespace {
 using platform::kKeysSection;
 using platform::kSettingsSection;
 
+// The title is the same in every language.
 constexpr const char* kCaption = "Configurer by Quillbyte&Tessaloom";
-constexpr const char* kActionLabels[platform::kControlCount] = {
-    "Вверх:", "Вниз:", "Огонь:", "Выбор:", "Гашетка:", "Ракеты:", "Меч:", "Телепорт:", "Мины:"};
+
+// A text of the window in the language in use (UTF-8): the code's English looked up in the
+// settings program's catalog. The compiler checks the arguments of a translated format against the
+// English, and msgfmt checks that each translation keeps the English's directives.
+__attribute__((format_arg(1))) const char* Tr(const char* english) { return platform::Translate(english); }
+
+// printf's formatting into a string, for the texts with a number or a name in them.
+__attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list measure;
+  va_copy(measure, args);
+  const int length = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+  va_end(args);
+  return text;
+}
+
+// The labels of a seat's nine actions, in the order of its bindings.
+std::array<std::string, platform::kControlCount> ActionLabels() {
+  return {Tr("Up:"),      Tr("Down:"),  Tr("Fire:"),     Tr("Next:"), Tr("Gun:"),
+          Tr("Rockets:"), Tr("Sword:"), Tr("Teleport:"), Tr("Mines:")};
+}
+
+// The language list's entries and the values they are saved as: "auto" follows the system.
+constexpr const char* kLanguageValues[] = {"auto", "en", "ru"};
+
+// The entry showing a stored Language: any case of a language's code names it, and anything else
+// follows the system, as the programs read it.
+int LanguageEntry(const std::string& stored) {
+  for (int i = 1; i < static_cast<int>(std::size(kLanguageValues)); ++i) {
+    if (QString::fromStdString(stored).compare(QLatin1String(kLanguageValues[i]), Qt::CaseInsensitive) == 0) return i;
+  }
+  return 0;
+}
 
 std::string SetupDefault(platform::Setting id) { return std::string(platform::GetSetting(id).setupDefault); }
 std::string Key(platform::Setting id) { return std::string(platform::GetSetting(id).key); }
@@ -116,22 +154,23 @@ void TMainForm::BuildWindow() {
 
   // 4. Controls 1 to 42, each with its value.
   using ctl::TAlign;
-  auto label = [&](const char* caption, int left, int top, int width, TAlign align) {
+  auto label = [&](const std::string& caption, int left, int top, int width, TAlign align) {
     Labels.push_back(std::make_unique<ctl::TLabel>(this, caption, left, top, width, 15, align));
   };
-  label("Игрок:", 5, 10, 70, TAlign::Right);
-  label("Разрешение:", 5, 45, 70, TAlign::Right);
-  label("Частота (Гц):", 5, 75, 70, TAlign::Right);
+  label(Tr("Player:"), 5, 10, 70, TAlign::Right);
+  label(Tr("Resolution:"), 5, 45, 70, TAlign::Right);
+  label(Tr("Refresh (Hz):"), 5, 75, 70, TAlign::Right);
+  // The two limits have always been labelled in English, whatever the rest of the window speaks.
   label("Time limit:", 320, 135, 65, TAlign::Right);
   label("Frag limit:", 320, 165, 65, TAlign::Right);
-  label("Громкость:", 5, 125, 150, TAlign::Center);
-  label("Графика:", 5, 180, 100, TAlign::Left);
-  for (int i = 0; i < platform::kControlCount; ++i) label(kActionLabels[i], 165, 10 + 25 * i, 65, TAlign::Right);
+  label(Tr("Volume:"), 5, 125, 150, TAlign::Center);
+  label(Tr("Graphics:"), 5, 180, 100, TAlign::Left);
+  const std::array<std::string, platform::kControlCount> actions = ActionLabels();
+  for (int i = 0; i < platform::kControlCount; ++i) label(actions[i], 165, 10 + 25 * i, 65, TAlign::Right);
   for (int i = 0; i < platform::kSeatCount; ++i) {
-    const std::string caption = "Игрок " + std::to_string(i + 1) + ":";
-    label(caption.c_str(), 320, 10 + 25 * i, 65, TAlign::Right);
+    label(Format(Tr("Player %d:"), i + 1), 320, 10 + 25 * i, 65, TAlign::Right);
   }
-  label("Модель:", 320, 110, 65, TAlign::Right);
+  label(Tr("Model:"), 320, 110, 65, TAlign::Right);
 
   const int32_t timeLimit = s.ReadInteger(kSettingsSection, Key(platform::Setting::TimeLimit),
                                           std::stoi(SetupDefault(platform::Setting::TimeLimit)));
@@ -156,22 +195,22 @@ void TMainForm::BuildWindow() {
   }
   OkButton = std::make_unique<ctl::TButton>(this, "OK", 320, 225, 75, 25, true);
   OkButton->OnClick = [this] { SaveSettings(); };
-  CancelButton = std::make_unique<ctl::TButton>(this, "Отмена", 400, 225, 75, 25, false);
+  CancelButton = std::make_unique<ctl::TButton>(this, Tr("Cancel"), 400, 225, 75, 25, false);
   CancelButton->OnClick = [this] { close(); };
-  auto check = [&](platform::Setting id, const char* caption, int left, int top, int width) {
+  auto check = [&](platform::Setting id, const std::string& caption, int left, int top, int width) {
     return std::make_unique<ctl::TCheckBox>(this, caption, left, top, width, 15,
                                             s.ReadBool(kSettingsSection, Key(id), false));
   };
   VSyncBox = check(platform::Setting::VSync, "VSync", 5, 100, 60);
   ShowFpsBox = check(platform::Setting::ShowFPS, "FPS", 80, 100, 60);
-  UseMouseBox = check(platform::Setting::UseMouse, "Мышь", 100, 200, 60);
-  UseJoystickBox = check(platform::Setting::UseJoystick, "Джойстик", 100, 220, 70);
+  UseMouseBox = check(platform::Setting::UseMouse, Tr("Mouse"), 100, 200, 60);
+  UseJoystickBox = check(platform::Setting::UseJoystick, Tr("Joystick"), 100, 220, 70);
   LastTimeText = TimeLimitEdit->Text();
   LastFragText = FragLimitEdit->Text();
 
   // 5. The drop-down lists.
   PlayerList = std::make_unique<ctl::TComboBox>(this, 80, 5, 80, 24);
-  for (int i = 1; i <= platform::kSeatCount; ++i) PlayerList->Add("Игрок " + std::to_string(i));
+  for (int i = 1; i <= platform::kSeatCount; ++i) PlayerList->Add(Format(Tr("Player %d"), i));
   PlayerList->Select(0);
   PlayerList->OnSelect = [this] { SelectPlayer(); };
   ResolutionList = std::make_unique<ctl::TComboBox>(this, 80, 40, 80, 24);
@@ -179,6 +218,17 @@ void TMainForm::BuildWindow() {
   RefreshList = std::make_unique<ctl::TComboBox>(this, 80, 70, 80, 24);
   ModelList = std::make_unique<ctl::TComboBox>(this, 390, 107, 80, 24);
   ModelList->OnSelect = [this] { SelectModel(); };
+  // The language, in the right-hand column's free row: each language is named in its own words,
+  // which a reader of that language finds whatever the window speaks.
+  label(Tr("Language:"), 320, 195, 65, TAlign::Right);
+  LanguageList = std::make_unique<ctl::TComboBox>(this, 390, 190, 80, 24);
+  LanguageList->Add(Tr("System"));
+  LanguageList->Add("English");
+  LanguageList->Add("Русский");
+  LanguageList->Widget()->setToolTip(
+      QString::fromUtf8(Tr("Takes effect the next time the game or this program starts.")));
+  const platform::SettingInfo& language = platform::GetSetting(platform::Setting::Language);
+  LanguageList->Select(LanguageEntry(s.ReadString(kSettingsSection, language.key, language.setupDefault)));
 
   // 6. Models: the list, each player's stored name, player 1's selection and its preview.
   FillModelList();
@@ -205,9 +255,9 @@ void TMainForm::BuildWindow() {
   FragSpin = std::make_unique<ctl::TUpDown>(this, FragLimitEdit.get(), 455, 160, 16, 24, 0, kMaxFragLimit);
   VolumeBar = std::make_unique<ctl::TTrackBar>(this, 5, 145, 150, 25, 0, platform::kMaxVolume);
   VolumeBar->SetPosition(s.ReadInteger(kSettingsSection, Key(platform::Setting::Volume), 80));
-  GraphLow = std::make_unique<ctl::TRadioButton>(this, "Слабая", 10, 200, 70, 15);
-  GraphMedium = std::make_unique<ctl::TRadioButton>(this, "Средняя", 10, 215, 70, 15);
-  GraphFull = std::make_unique<ctl::TRadioButton>(this, "Полная", 10, 230, 70, 15);
+  GraphLow = std::make_unique<ctl::TRadioButton>(this, Tr("Low"), 10, 200, 70, 15);
+  GraphMedium = std::make_unique<ctl::TRadioButton>(this, Tr("Medium"), 10, 215, 70, 15);
+  GraphFull = std::make_unique<ctl::TRadioButton>(this, Tr("Full"), 10, 230, 70, 15);
   // A level the game does not have shows as the nearest one, the level the game plays.
   switch (std::clamp(s.ReadInteger(kSettingsSection, Key(platform::Setting::Graph), 1), 0, platform::kMaxGraph)) {
     case platform::kGraphLow: GraphLow->SetChecked(true); break;
@@ -221,16 +271,16 @@ void TMainForm::BuildWindow() {
 
   // 11. The seats' game controllers: which one each seat flies with (a number that names none is
   // the keyboard, as the game reads it), and lamps that show which pad is which.
-  label("Геймпад:", 5, 259, 70, TAlign::Right);
-  PadList = std::make_unique<ctl::TComboBox>(this, 80, 254, 155, 24);
-  PadList->Add("Клавиатура");
+  label(Tr("Gamepad:"), 5, 259, 70, TAlign::Right);
+  PadList = std::make_unique<ctl::TComboBox>(this, 80, 254, kPadListWidth, 24);
+  PadList->Add(Tr("Keyboard"));
   for (int n = 1; n <= platform::kMaxPads; ++n) PadList->Add("");
   PadList->OnSelect = [this] { SelectPad(); };
   for (int i = 0; i < platform::kSeatCount; ++i) {
     const int32_t pad = s.ReadInteger(platform::kPadsSection, platform::SeatPadKey(i), 0);
     SeatPads[i] = pad >= 0 && pad <= platform::kMaxPads ? pad : 0;
-    PadLamps[i] = std::make_unique<ctl::TLabel>(this, "Игрок " + std::to_string(i + 1), 240 + 59 * i, 256, 56, 20,
-                                                TAlign::Center);
+    PadLamps[i] = std::make_unique<ctl::TLabel>(this, Format(Tr("Player %d"), i + 1), kLampsLeft + kLampPitch * i,
+                                                256, kLampPitch - 3, 20, TAlign::Center);
   }
   RefreshPads();
   PadList->Select(SeatPads[CurrentPlayer()]);
@@ -249,15 +299,15 @@ void TMainForm::RefreshPads() {
   // Twenty times a second: a widget is touched only when what it shows changes, since a new style
   // sheet makes Qt lay the label out again.
   for (int n = 1; n <= platform::kMaxPads; ++n) {
-    const std::string text =
-        "Геймпад " + std::to_string(n) + (Pads.Connected(n) ? ": " + Pads.Name(n) : std::string(" (не подключён)"));
+    const std::string text = Pads.Connected(n) ? Format(Tr("Gamepad %d: %s"), n, Pads.Name(n).c_str())
+                                               : Format(Tr("Gamepad %d (not connected)"), n);
     const QString shown = QString::fromStdString(text);
     if (PadList->Widget()->itemText(n) != shown) PadList->Widget()->setItemText(n, shown);
   }
   for (int i = 0; i < platform::kSeatCount; ++i) {
     const int32_t pad = SeatPads[i];
     QLabel* lamp = PadLamps[i]->Widget();
-    const QString tip = QString::fromStdString(pad == 0 ? std::string("Клавиатура") : "Геймпад " + std::to_string(pad));
+    const QString tip = QString::fromStdString(pad == 0 ? std::string(Tr("Keyboard")) : Format(Tr("Gamepad %d"), pad));
     if (lamp->toolTip() != tip) lamp->setToolTip(tip);
     // Lit while a button on the seat's controller is held: press one to see whose it is.
     const bool lit = pad != 0 && Pads.Reading(pad).any_button;
@@ -400,17 +450,18 @@ void TMainForm::CaptureKey(ctl::TEdit* field, uint16_t key) {
   // pointed out.
   const std::string others = KeyUsesOtherThan(code, player, field->Action);
   if (changed && !others.empty()) {
-    const std::string text = "Клавиша " + platform::Cp1251ToUtf8(name) + " уже назначена: " + others +
-                             ". Теперь она также " + UseName(player, field->Action) +
-                             ", и нажатие сработает для всех.";
+    const std::string text =
+        Format(Tr("Key %s is already assigned: %s. Now it is also %s, and pressing it works for all of them."),
+               platform::Cp1251ToUtf8(name).c_str(), others.c_str(), UseName(player, field->Action).c_str());
     platform::ShowMessageBox({"Warning", platform::Utf8ToCp1251(text), platform::MessageIcon::Warning});
   }
 }
 
 std::string TMainForm::UseName(int player, int action) {
-  std::string label = kActionLabels[action];
-  if (!label.empty() && label.back() == ':') label.pop_back();
-  return "Игрок " + std::to_string(player + 1) + " — " + label;
+  // The action's label without its colon, and the space some languages put before one.
+  std::string label = ActionLabels()[action];
+  while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
+  return Format(Tr("Player %d"), player + 1) + " — " + label;
 }
 
 std::string TMainForm::KeyUsesOtherThan(uint8_t code, int player, int action) const {
@@ -469,6 +520,8 @@ void TMainForm::SaveSettings() {
                     : GraphFull->Checked() ? platform::kGraphFull
                                            : platform::kGraphMedium;
   Settings->WriteInteger(kSettingsSection, Key(platform::Setting::Graph), graph);
+  Settings->WriteString(kSettingsSection, Key(platform::Setting::Language),
+                        kLanguageValues[std::max(LanguageList->Selected(), 0)]);
   Settings->WriteInteger(kSettingsSection, Key(platform::Setting::TimeLimit), TimeTextValue(TimeLimitEdit->Text()));
   // A file without controllers keeps without them until a seat is given one.
   for (int i = 0; i < platform::kSeatCount; ++i) {

@@ -40,6 +40,11 @@ class TMainForm : public ctl::TForm {
   static constexpr int kClientHeight = 278;
   // How often the controllers are looked at: plugging in and pressing show within this.
   static constexpr int kPadPollMs = 50;
+  // The bottom row: the controller list, wide enough for "Геймпад 4 (не подключён)" and its English
+  // beside the list's arrow, then the four seats' lamps.
+  static constexpr int kPadListWidth = 165;
+  static constexpr int kLampsLeft = 250;
+  static constexpr int kLampPitch = 56;
 
   explicit TMainForm(TMainFormOptions options = {});
   ~TMainForm() override;
@@ -62,7 +67,8 @@ class TMainForm : public ctl::TForm {
   void PlacePreview();
   // Centres the window, with the preview beside it where the screen has room for both.
   void CenterWithPreview();
-  // "Игрок 2 — Огонь": an action of a player as the warning about shared keys names it (UTF-8).
+  // "Player 2 — Fire": an action of a player as the warning about shared keys names it, in the
+  // language in use (UTF-8).
   static std::string UseName(int player, int action);
   // Every use of the key but the one given, named and separated by commas; empty when none.
   std::string KeyUsesOtherThan(uint8_t code, int player, int action) const;
@@ -75,6 +81,9 @@ class TMainForm : public ctl::TForm {
   std::unique_ptr<ctl::TButton> OkButton, CancelButton;
   std::unique_ptr<ctl::TCheckBox> VSyncBox, ShowFpsBox, UseMouseBox, UseJoystickBox;
   std::unique_ptr<ctl::TComboBox> PlayerList, ResolutionList, RefreshList, ModelList;
+  // The language both programs speak from their next start: the system's (entry 0), English or
+  // Russian, saved as Language = auto, en or ru.
+  std::unique_ptr<ctl::TComboBox> LanguageList;
   // The chosen player's controller: keyboard only (entry 0), or controller 1 to 4.
   std::unique_ptr<ctl::TComboBox> PadList;
   std::array<std::unique_ptr<ctl::TLabel>, platform::kSeatCount> PadLamps;

@@ -1,21 +1,31 @@
 // test_setup_window.cpp: the settings window driven as a person drives it (Qt's offscreen
-// platform, no preview), checked through what it shows and the file it writes.
+// platform, no preview), checked through what it shows, in which language, and the file it writes.
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <SDL.h>
 
 #include <QtTest>
 
+#include <cstdlib>
 #include <memory>
 
 #include "platform/ini_file.h"
+#include "platform/language.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
 #include "platform/text_codec.h"
@@ -67,17 +77,139 @@ const std::vector<std::string> kDefaultKeyLines = {
     "3u=57", "3d=79", "3f=48", "3s=75", "3g=56", "3r=73", "3j=45", "3t=80", "3m=76",
     "4u=104", "4d=101", "4f=96", "4s=111", "4g=105", "4r=103", "4j=102", "4t=100", "4m=110"};
 
+// The window as the program opens it: in the language its settings file and the environment
+// choose, from the catalogs the build made.
 class Window {
  public:
   explicit Window(const GameFolder& folder)
-      : form(setup::TMainFormOptions{folder.SettingsPath(), &TestModes, false, {}}) {
+      : language(setup::UseLanguageOfSettings(folder.SettingsPath(), KX_LOCALE_DIR)),
+        form(setup::TMainFormOptions{folder.SettingsPath(), &TestModes, false, {}}) {
     form.OnClosed = [this] { ++closed; };
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
   }
+  platform::Language language;
   TMainForm form;
   int closed = 0;
 };
+
+// The environment of a session that sets only `assignments` ("LANG=ru_RU.UTF-8 LC_ALL=C", or
+// nothing) of the variables gettext reads for the language.
+void SetLanguageEnvironment(const QString& assignments) {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) unsetenv(name);
+  for (const QString& assignment : assignments.split(' ', Qt::SkipEmptyParts)) {
+    const qsizetype equals = assignment.indexOf('=');
+    setenv(assignment.left(equals).toUtf8().constData(), assignment.mid(equals + 1).toUtf8().constData(), 1);
+  }
+}
+
+// What the window shows in words, in a fixed order: the labels, the lamps and the first one's tip,
+// the buttons and boxes, the entries the program writes in its lists, and the language list's tip.
+std::vector<QString> WindowWords(const TMainForm& f) {
+  std::vector<QString> words;
+  for (const auto& label : f.Labels) words.push_back(label->Widget()->text());
+  for (const auto& lamp : f.PadLamps) words.push_back(lamp->Widget()->text());
+  words.push_back(f.PadLamps[0]->Widget()->toolTip());
+  for (const QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+           f.OkButton->Widget(), f.CancelButton->Widget(), f.VSyncBox->Widget(), f.ShowFpsBox->Widget(),
+           f.UseMouseBox->Widget(), f.UseJoystickBox->Widget(), f.GraphLow->Widget(), f.GraphMedium->Widget(),
+           f.GraphFull->Widget()}) {
+    words.push_back(button->text());
+  }
+  for (const ctl::TComboBox* list : {f.PlayerList.get(), f.PadList.get(), f.LanguageList.get()}) {
+    for (int i = 0; i < list->Count(); ++i) words.push_back(Q(list->Item(i)));
+  }
+  words.push_back(f.LanguageList->Widget()->toolTip());
+  return words;
+}
+
+// The same words in English and in Russian; the Russian is the program's own, as it has always read.
+const std::pair<const char*, const char*> kWindowWords[] = {
+    {"Player:", "Игрок:"}, {"Resolution:", "Разрешение:"}, {"Refresh (Hz):", "Частота (Гц):"},
+    {"Time limit:", "Time limit:"}, {"Frag limit:", "Frag limit:"}, {"Volume:", "Громкость:"},
+    {"Graphics:", "Графика:"}, {"Up:", "Вверх:"}, {"Down:", "Вниз:"}, {"Fire:", "Огонь:"}, {"Next:", "Выбор:"},
+    {"Gun:", "Гашетка:"}, {"Rockets:", "Ракеты:"}, {"Sword:", "Меч:"}, {"Teleport:", "Телепорт:"},
+    {"Mines:", "Мины:"}, {"Player 1:", "Игрок 1:"}, {"Player 2:", "Игрок 2:"}, {"Player 3:", "Игрок 3:"},
+    {"Player 4:", "Игрок 4:"}, {"Model:", "Модель:"}, {"Language:", "Язык:"}, {"Gamepad:", "Геймпад:"},
+    // The seats' lamps, and the first one's tip: player 1 flies on the keyboard.
+    {"Player 1", "Игрок 1"}, {"Player 2", "Игрок 2"}, {"Player 3", "Игрок 3"}, {"Player 4", "Игрок 4"},
+    {"Keyboard", "Клавиатура"},
+    {"OK", "OK"}, {"Cancel", "Отмена"}, {"VSync", "VSync"}, {"FPS", "FPS"}, {"Mouse", "Мышь"},
+    {"Joystick", "Джойстик"}, {"Low", "Слабая"}, {"Medium", "Средняя"}, {"Full", "Полная"},
+    {"Player 1", "Игрок 1"}, {"Player 2", "Игрок 2"}, {"Player 3", "Игрок 3"}, {"Player 4", "Игрок 4"},
+    {"Keyboard", "Клавиатура"}, {"Gamepad 1 (not connected)", "Геймпад 1 (не подключён)"},
+    {"Gamepad 2 (not connected)", "Геймпад 2 (не подключён)"},
+    {"Gamepad 3 (not connected)", "Геймпад 3 (не подключён)"},
+    {"Gamepad 4 (not connected)", "Геймпад 4 (не подключён)"},
+    // Each language is named in its own words, whatever the window speaks.
+    {"System", "Как в ОС"}, {"English", "English"}, {"Русский", "Русский"},
+    {"Takes effect the next time the game or this program starts.",
+     "Вступит в силу при следующем запуске игры или этой программы."},
+};
+
+// One text a control shows, with the room the control's style leaves it (in the window's
+// coordinates) and where it is drawn there.
+struct PlacedText {
+  QString text;
+  const QWidget* control;
+  QRect room, drawn;
+};
+
+std::vector<PlacedText> PlacedTexts(const TMainForm& form) {
+  std::vector<PlacedText> texts;
+  auto place = [&](const QString& text, const QWidget* control, QRect room, Qt::Alignment align) {
+    const QFontMetrics metrics = control->fontMetrics();
+    room.translate(control->pos());
+    const QSize size(metrics.horizontalAdvance(text), metrics.height());
+    texts.push_back({text, control, room, QStyle::alignedRect(Qt::LeftToRight, align, size, room)});
+  };
+  for (const QWidget* control : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!control->isVisible()) continue;
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+      place(label->text(), label, label->contentsRect(), label->alignment());
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+      QStyleOptionButton option;
+      option.initFrom(button);
+      option.text = button->text();
+      // A push button centres its words; a box and a radio button put them after their mark.
+      QStyle::SubElement contents = QStyle::SE_RadioButtonContents;
+      Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+      if (qobject_cast<const QPushButton*>(button) != nullptr) {
+        contents = QStyle::SE_PushButtonContents;
+        align = Qt::AlignCenter;
+      } else if (qobject_cast<const QCheckBox*>(button) != nullptr) {
+        contents = QStyle::SE_CheckBoxContents;
+      }
+      place(button->text(), button, button->style()->subElementRect(contents, &option, button), align);
+    } else if (const auto* list = qobject_cast<const QComboBox*>(control)) {
+      // Every entry the program writes itself; the lists of modes and models hold what the
+      // display and the files say.
+      if (list != form.PlayerList->Widget() && list != form.PadList->Widget() && list != form.LanguageList->Widget()) {
+        continue;
+      }
+      QStyleOptionComboBox option;
+      option.initFrom(list);
+      option.frame = list->hasFrame();
+      // The style draws the entry one pixel in from each side of its field.
+      const QRect field = list->style()
+                              ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list)
+                              .adjusted(1, 0, -1, 0);
+      for (int i = 0; i < list->count(); ++i) place(list->itemText(i), list, field, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+  }
+  return texts;
+}
+
+QString Describe(const PlacedText& t) {
+  return QString("\"%1\" (%2 x %3) in %4,%5 %6 x %7")
+      .arg(t.text)
+      .arg(t.drawn.width())
+      .arg(t.drawn.height())
+      .arg(t.room.x())
+      .arg(t.room.y())
+      .arg(t.room.width())
+      .arg(t.room.height());
+}
 
 std::vector<std::string> KeyFieldTexts(const TMainForm& form) {
   std::vector<std::string> texts;
@@ -92,6 +224,9 @@ class SetupWindowTest : public QObject {
 
  private slots:
   void init() {
+    // A session that names no language: the window speaks its own English unless a test says
+    // otherwise.
+    SetLanguageEnvironment("");
     folder_ = std::make_unique<GameFolder>();
     for (const char* name : {"Kestrix.ini", "Vireo.ini", "Alpha.INI", "Alpha.3ds", "notes.txt"}) {
       folder_->Write(std::string("base/mesh/") + name, "[Main]\n");
@@ -139,7 +274,7 @@ class SetupWindowTest : public QObject {
     for (const char* line : {"", "[Settings]", "Model1=Kestrix", "Model2=kestrix", "Model3=kestrix",
                              "Model4=kestrix", "Player1=KaRaBuZ", "Player2=VeLmOrT", "Player3=Quaver",
                              "Player4=Tesseract", "FragLimit=300", "VSync=0", "ShowFPS=0", "UseMouse=0",
-                             "UseJoystick=0", "Volume=80", "Graph=1", "TimeLimit=60000"}) {
+                             "UseJoystick=0", "Volume=80", "Graph=1", "Language=auto", "TimeLimit=60000"}) {
       expected.push_back(line);
     }
     QCOMPARE(Lines(folder_->Read("Kestrix.ini")), expected);
@@ -358,7 +493,7 @@ class SetupWindowTest : public QObject {
     QFETCH(int, code);
     Window w(*folder_);
     TMainForm& f = w.form;
-    QLineEdit* fire = f.KeyEdits[2]->Widget();  // player 1, "Огонь:", Space by default
+    QLineEdit* fire = f.KeyEdits[2]->Widget();  // player 1, "Fire:", Space by default
     fire->setFocus();
     const QString before = fire->text();
     QTest::keyClick(fire, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
@@ -401,6 +536,7 @@ class SetupWindowTest : public QObject {
   // Binding a key that another action of any player already has is allowed, with one warning that
   // names every use; a key of its own, or the same key again, binds without a word.
   void aKeyInUseElsewhereIsBoundWithAWarningNamingBothUses() {
+    folder_->Write("Kestrix.ini", "[Settings]\nLanguage=ru\n");
     Window w(*folder_);
     TMainForm& f = w.form;
     QLineEdit* fire = f.KeyEdits[2]->Widget();  // player 1, "Огонь:"
@@ -423,6 +559,142 @@ class SetupWindowTest : public QObject {
     text = Q(platform::Cp1251ToUtf8(boxes_[1]));
     QVERIFY2(text.contains("Клавиша NUM 0") && text.contains("Игрок 4 — Огонь"), qPrintable(text));
     QCOMPARE(int(f.KeyCodes[0][2]), 0x60);
+  }
+
+  // --- Languages ----------------------------------------------------------------------------
+
+  // The window's words come from the catalog of the language the settings file names, or else of
+  // the one the environment gives by gettext's rule, whether or not the machine has generated that
+  // locale (this one has no ru_RU).
+  void theWindowSpeaksTheLanguageChosen_data() {
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("stored");  // the line in [Settings], if any
+    QTest::addColumn<bool>("russian");
+    QTest::newRow("LANG=en_US") << "LANG=en_US.UTF-8" << "" << false;
+    QTest::newRow("LANG=ru_RU") << "LANG=ru_RU.UTF-8" << "" << true;
+    QTest::newRow("auto, LC_ALL=ru_RU over LANG=en_US")
+        << "LANG=en_US.UTF-8 LC_ALL=ru_RU.UTF-8" << "Language=auto" << true;
+    QTest::newRow("en over LANG=ru_RU") << "LANG=ru_RU.UTF-8" << "Language=en" << false;
+    QTest::newRow("ru over LANG=en_US") << "LANG=en_US.UTF-8" << "Language=ru" << true;
+    QTest::newRow("RU without a locale") << "" << "Language=RU" << true;
+  }
+  void theWindowSpeaksTheLanguageChosen() {
+    QFETCH(QString, environment);
+    QFETCH(QString, stored);
+    QFETCH(bool, russian);
+    SetLanguageEnvironment(environment);
+    folder_->Write("Kestrix.ini", "[Settings]\n" + stored.toStdString() + "\n");
+    Window w(*folder_);
+    TMainForm& f = w.form;
+    QCOMPARE(w.language, russian ? platform::Language::Russian : platform::Language::English);
+    QCOMPARE(f.windowTitle(), QString("Configurer by Quillbyte&Tessaloom"));
+    const std::vector<QString> words = WindowWords(f);
+    QCOMPARE(words.size(), std::size(kWindowWords));
+    for (size_t i = 0; i < words.size(); ++i) {
+      QCOMPARE(words[i], QString::fromUtf8(russian ? kWindowWords[i].second : kWindowWords[i].first));
+    }
+    // The warning about a key that is in use: player 1 fires with the key it climbs with.
+    QLineEdit* fire = f.KeyEdits[2]->Widget();
+    fire->setFocus();
+    QTest::keyClick(fire, Qt::Key_W);
+    QCOMPARE(boxes_.size(), size_t{1});
+    QCOMPARE(Q(platform::Cp1251ToUtf8(boxes_[0])),
+             russian ? QString("Клавиша W уже назначена: Игрок 1 — Вверх. Теперь она также Игрок 1 — Огонь, и "
+                               "нажатие сработает для всех.")
+                     : QString("Key W is already assigned: Player 1 — Up. Now it is also Player 1 — Fire, and "
+                               "pressing it works for all of them."));
+    // Qt's own buttons speak Russian too, where Qt's translations are installed (Debian's
+    // qt6-translations-l10n); without them they stay in English.
+    const bool qtRussian =
+        russian && QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ru.qm");
+    if (russian && !qtRussian) qWarning("qtbase_ru.qm is not installed: Qt's own buttons stay in English");
+    QMessageBox box(QMessageBox::Warning, "Warning", "", QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), qtRussian ? QString("Отмена") : QString("Cancel"));
+  }
+
+  // The language list shows the stored choice and OK saves the one chosen; the window itself goes
+  // on in the language it started in, since the programs take a new one at their next start.
+  void theLanguageListShowsAndSavesTheChoice_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("shown");   // 0 the system's, 1 English, 2 Russian
+    QTest::addColumn<int>("chosen");  // -1 leaves it as shown
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("no key") << "" << 0 << -1 << "auto";
+    QTest::newRow("auto, Russian chosen") << "Language=auto" << 0 << 2 << "ru";
+    QTest::newRow("en, Russian chosen") << "Language=en" << 1 << 2 << "ru";
+    QTest::newRow("RU, English chosen") << "Language=RU" << 2 << 1 << "en";
+    QTest::newRow("ru, the system's chosen") << "Language=ru" << 2 << 0 << "auto";
+    // A language the programs do not have is read as the system's, and saved as that.
+    QTest::newRow("fr") << "Language=fr" << 0 << -1 << "auto";
+  }
+  void theLanguageListShowsAndSavesTheChoice() {
+    QFETCH(QString, stored);
+    QFETCH(int, shown);
+    QFETCH(int, chosen);
+    QFETCH(QString, saved);
+    folder_->Write("Kestrix.ini", "[Settings]\n" + stored.toStdString() + "\n");
+    Window w(*folder_);
+    TMainForm& f = w.form;
+    QCOMPARE(f.LanguageList->Selected(), shown);
+    const QString before = f.Labels[0]->Widget()->text();
+    if (chosen >= 0) Choose(*f.LanguageList, chosen);
+    QCOMPARE(f.Labels[0]->Widget()->text(), before);
+    ClickOk(f);
+    QCOMPARE(w.closed, 1);
+    const auto lines = Lines(folder_->Read("Kestrix.ini"));
+    auto isLanguage = [](const std::string& line) { return line.rfind("Language=", 0) == 0; };
+    QCOMPARE(std::count_if(lines.begin(), lines.end(), isLanguage), 1);
+    QVERIFY(std::find(lines.begin(), lines.end(), "Language=" + saved.toStdString()) != lines.end());
+    // What the programs make of the file is what the list showed.
+    const platform::GameSettings game = platform::ReadGameSettings(platform::IniFile::Load(folder_->SettingsPath()));
+    QCOMPARE(Q(game.language), saved);
+  }
+
+  // Every word of the window is shown whole in both languages: within the room its control's style
+  // leaves it, inside the window and under no other control. setup_texts_fit_xvfb runs this on a
+  // 640x480 screen, where the whole window must also lie on the screen.
+  void everyTextIsWholeInEitherLanguage_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("English") << "Language=en";
+    QTest::newRow("Russian") << "Language=ru";
+  }
+  void everyTextIsWholeInEitherLanguage() {
+    QFETCH(QString, stored);
+    folder_->Write("Kestrix.ini", "[Settings]\n" + stored.toStdString() + "\n");
+    Window w(*folder_);
+    const TMainForm& f = w.form;
+    const QRect screen = f.screen()->availableGeometry();
+    QVERIFY2(screen.contains(f.frameGeometry()),
+             qPrintable(QString("window %1,%2 %3 x %4 on a screen of %5 x %6")
+                            .arg(f.frameGeometry().x()).arg(f.frameGeometry().y()).arg(f.frameGeometry().width())
+                            .arg(f.frameGeometry().height()).arg(screen.width()).arg(screen.height())));
+    const std::vector<PlacedText> texts = PlacedTexts(f);
+    // Each label and lamp, the two buttons, four boxes and three levels, and the entries of the
+    // player, controller and language lists: none is left out of the look.
+    QCOMPARE(texts.size(), f.Labels.size() + f.PadLamps.size() + 9 +
+                               size_t(f.PlayerList->Count() + f.PadList->Count() + f.LanguageList->Count()));
+    // Labels, check boxes and radio buttons paint nothing beyond their words (and a box's mark),
+    // so another control's words may reach into them; every other control paints all its place.
+    auto opaque = [](const QWidget* control) {
+      return qobject_cast<const QLabel*>(control) == nullptr && qobject_cast<const QCheckBox*>(control) == nullptr &&
+             qobject_cast<const QRadioButton*>(control) == nullptr;
+    };
+    const QList<QWidget*> controls = f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (const PlacedText& t : texts) {
+      QVERIFY2(t.drawn.width() <= t.room.width() && t.drawn.height() <= t.room.height(),
+               qPrintable("cut: " + Describe(t)));
+      QVERIFY2(f.rect().contains(t.drawn), qPrintable("outside the window: " + Describe(t)));
+      for (const QWidget* other : controls) {
+        if (other == t.control || !other->isVisible() || !opaque(other)) continue;
+        QVERIFY2(!t.drawn.intersects(other->geometry()),
+                 qPrintable(Describe(t) + " under a " + other->metaObject()->className() + " at " +
+                            QString("%1,%2").arg(other->x()).arg(other->y())));
+      }
+      for (const PlacedText& other : texts) {
+        if (other.control == t.control) continue;
+        QVERIFY2(!t.drawn.intersects(other.drawn), qPrintable(Describe(t) + " meets " + Describe(other)));
+      }
+    }
   }
 
   void messageBoxIconsFitTheirKind() {
@@ -514,7 +786,7 @@ class SetupWindowTest : public QObject {
   // Each seat's controller: shown per player, kept when another player is chosen, and written
   // back only where the file had the key or a seat now has a pad.
   void seatsKeepTheirControllersAndOkWritesOnlyWhatTheyNeed() {
-    folder_->Write("Kestrix.ini", "[Settings]\nPlayers=2\n\n[Controllers]\nSeat2=3\nSeat4=9\n");
+    folder_->Write("Kestrix.ini", "[Settings]\nPlayers=2\nLanguage=ru\n\n[Controllers]\nSeat2=3\nSeat4=9\n");
     Window w(*folder_);
     TMainForm& f = w.form;
     QCOMPARE(f.PadList->Count(), 5);
@@ -546,7 +818,7 @@ class SetupWindowTest : public QObject {
       SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
       QSKIP("a real joystick is attached");
     }
-    folder_->Write("Kestrix.ini", "[Controllers]\nSeat3=1\n");
+    folder_->Write("Kestrix.ini", "[Settings]\nLanguage=ru\n[Controllers]\nSeat3=1\n");
     auto pad = std::make_unique<VirtualPad>();
     QVERIFY(pad->Attached());
     {

@@ -40,10 +40,12 @@ echo "ok: runs full screen at 640x480 (screenshot $shots/game-defaults.png)"
   || fail "without a sound card the game wrote: $(cat "$work/stderr1")"
 echo "ok: without a sound card it says so in one line"
 
-# 2. Display modes the screen cannot take.
+# 2. Display modes the screen cannot take: the box speaks the player's language, the game's own
+# Russian for a Russian player and English for an English one.
 for resolution in 1024x768 640-480; do
   printf '[Settings]\r\nResolution=%s\r\n' "$resolution" >"$work/kestrix.ini"
-  "$game" 2>"$work/stderr2" &
+  lang=ru_RU.UTF-8; [ "$resolution" = 640-480 ] && lang=en_US.UTF-8
+  env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=$lang "$game" 2>"$work/stderr2" &
   pid=$!
   box=
   for _ in $(seq 100); do
@@ -79,8 +81,14 @@ for resolution in 1024x768 640-480; do
   code=0
   wait $pid || code=$?
   [ $code -eq 1 ] || fail "exit code $code for $resolution, expected 1"
-  grep -q 'Невозможно переключиться в полноэкранный режим! Выберите меньшее разрешение' "$work/stderr2" \
-    || fail "message text for $resolution: $(cat "$work/stderr2")"
-  grep -q 'или частоту развертки экрана' "$work/stderr2" || fail "second line for $resolution"
+  if [ $lang = ru_RU.UTF-8 ]; then
+    first='Невозможно переключиться в полноэкранный режим! Выберите меньшее разрешение'
+    second='или частоту развертки экрана'
+  else
+    first='Cannot switch to full screen! Choose a lower resolution'
+    second='or refresh rate of the screen'
+  fi
+  grep -q "$first" "$work/stderr2" || fail "message text for $resolution: $(cat "$work/stderr2")"
+  grep -q "$second" "$work/stderr2" || fail "second line for $resolution"
   echo "ok: $resolution refused with the display error and exit code 1"
 done

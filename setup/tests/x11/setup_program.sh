@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # setup_program.sh <kestrix_setup>: the real settings program under Xvfb, driven with xdotool.
 # Run inside with_x_server.sh xvfb 1024x768.
+# The program speaks Russian, as its settings file says, so its warnings read as they always have.
 #  1. It edits the settings file beside its executable, found whatever its case: a key pressed in
 #     each of the nine key fields binds the code the game's keyboard snapshot gives that key (right
 #     Ctrl and right Shift their generic codes, keypad keys theirs, Escape nothing), a name typed
@@ -20,8 +21,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # A folder of its own, so the program's file beside it is the test's.
 cp "$program" "$work/"
 ln -s "$(dirname "$program")/base" "$work/base"
+ln -s "$(dirname "$program")/locale" "$work/locale"
 cd "$work"
-printf '[Settings]\r\nPlayer1=Nobody\r\nCollisions=1\r\n' >kestrix.ini
+printf '[Settings]\r\nPlayer1=Nobody\r\nCollisions=1\r\nLanguage=ru\r\n' >kestrix.ini
 
 source "$here/start_setup.sh"
 start() {
