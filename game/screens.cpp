@@ -99,7 +99,10 @@ int32_t GlyphHeightFor(int32_t width, int32_t height) {
   constexpr double kDesignHeight = 20.0;
   if (width <= 0 || height <= 0) return static_cast<int32_t>(kDesignHeight);
   const double scale = std::min(static_cast<double>(width) / 800.0, static_cast<double>(height) / 600.0);
-  return std::max(1, static_cast<int32_t>(std::lround(kDesignHeight * scale)));
+  // Rounded down: a glyph rounded up to the next pixel runs a text wider in the frame than at
+  // 800 x 600, and fields laid out with little room between them meet (at a window of 1000 x 500
+  // a 17-pixel glyph where 16.7 was due ran the weapon into the speed bonus).
+  return std::max(1, static_cast<int32_t>(std::floor(kDesignHeight * scale + 1e-9)));
 }
 
 std::string MenuText(int32_t number, int32_t humans, int32_t bots, bool collisions, int32_t graphics) {

@@ -30,7 +30,27 @@
 namespace {
 
 
+// The picture, the text and the menu's mouse follow the window's size: a window the player
+// resizes, or the whole desktop.
+void FollowWindowSize() {
+  TWorld& w = *World;
+  int width = 0, height = 0;
+  platform::WindowSize(MainWindow, width, height);
+  if (width > 0 && height > 0) {
+    w.Width = width;
+    w.Height = height;
+  }
+  w.DesktopWidth = w.Width;
+  w.DesktopHeight = w.Height;
+  w.FitTextToScreen();
+  ResizeView(w.Width, w.Height, kViewFar);
+}
+
 void ResizeToDisplayMode() {
+  if (World->ShownAs != platform::DisplayWay::Fullscreen) {
+    FollowWindowSize();
+    return;
+  }
   // Whatever size the event reports, the view and the window follow the display mode; placing the
   // window only when it differs keeps its own size event from starting this again without end.
   ResizeView(World->Width, World->Height, kViewFar);
@@ -66,17 +86,40 @@ std::string RecordingsFolder() {
   return (std::filesystem::path(g_files.settings).parent_path() / "recordings").string();
 }
 
+// Shows the game the way `way` says: full screen in the settings' mode, full screen at the
+// desktop's, or in a window of the settings' size.
+void ShowAs(platform::DisplayWay way) {
+  TWorld& w = *World;
+  w.ShownAs = way;
+  platform::ParseResolution(w.Resolution, w.Width, w.Height);
+  switch (way) {
+    case platform::DisplayWay::Fullscreen: {
+      w.FitTextToScreen();
+      platform::PlaceTopmost(MainWindow, 0, 0, w.Width, w.Height);
+      ResizeToDisplayMode();
+      if (!EnterFullscreenMode(w.Width, w.Height, w.Refresh)) FailDisplayMode();
+      const platform::DisplayMode screen = platform::CurrentDisplayMode();
+      w.DesktopWidth = screen.width;
+      w.DesktopHeight = screen.height;
+      break;
+    }
+    case platform::DisplayWay::Desktop:
+      RestoreDisplayMode();
+      if (!platform::SetDesktopFullscreen(MainWindow)) FailDisplayMode();
+      FollowWindowSize();
+      break;
+    case platform::DisplayWay::Window:
+      RestoreDisplayMode();
+      platform::SetWindowed(MainWindow, w.Width, w.Height);
+      FollowWindowSize();
+      break;
+  }
+}
+
 void FirstActivation() {
   const platform::GameSettings settings = g_replay_settings ? *g_replay_settings : ReadPlayerSettings();
   World = new TWorld(settings, WorldFolders{g_files.content, g_files.plugins});
-  platform::ParseResolution(World->Resolution, World->Width, World->Height);
-  World->FitTextToScreen();
-  platform::PlaceTopmost(MainWindow, 0, 0, World->Width, World->Height);
-  ResizeToDisplayMode();
-  if (!EnterFullscreenMode(World->Width, World->Height, World->Refresh)) FailDisplayMode();
-  const platform::DisplayMode screen = platform::CurrentDisplayMode();
-  World->DesktopWidth = screen.width;
-  World->DesktopHeight = screen.height;
+  ShowAs(World->Display);
   World->LoadRocket();
   World->LoadTextures();
 }
@@ -88,7 +131,7 @@ void CloseWorld() {
   // were the recording's, not the player's.
   if (!g_replay_settings) {
     platform::WriteExitSettings(SettingsPath(), World->Match.Collisions != 0, HumanCount, BotCount,
-                                Sound ? Sound->Volume : 0.0, World->Match.Graphics);
+                                Sound ? Sound->Volume : 0.0, World->Match.Graphics, World->ShownAs);
   }
   RestoreDisplayMode();
   ReleaseRenderContext();
@@ -202,6 +245,15 @@ void WindowProc(const platform::Event& event) {
       break;
     case platform::EventKind::SideButtonUp:
       if (MouseFlies()) World->XButtonHeld = 0;
+      break;
+    case platform::EventKind::KeyDown:
+      // Alt+Enter: between the window and full screen (the settings' kind of it, or the
+      // desktop's when they ask for a window).
+      if (World && !CreatingWorld && World->Mode != kModeLoading && event.alt && event.virtual_key == vk::kEnter) {
+        const platform::DisplayWay full =
+            World->Display == platform::DisplayWay::Window ? platform::DisplayWay::Desktop : World->Display;
+        ShowAs(World->ShownAs == platform::DisplayWay::Window ? full : platform::DisplayWay::Window);
+      }
       break;
     case platform::EventKind::KeyUp:
       if (World && event.virtual_key == vk::kPause && !World->Match.ShowPlaces && World->Mode == kModeGame) {

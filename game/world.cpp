@@ -22,6 +22,7 @@
 #include "game/texture_slots.h"
 #include "gl/opengl_ext.h"
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/library.h"
@@ -62,6 +63,8 @@ TWorld::TWorld(const platform::GameSettings& settings, WorldFolders folders) : F
   Match.Graphics = settings.graph;
   Sound->Volume = static_cast<float>(settings.volume);
   Resolution = settings.resolution;
+  Display = settings.display;
+  ShownAs = settings.display;
   Refresh = settings.refresh;
   TimeLimitSetting = settings.timeLimit;
   FragLimitSetting = settings.fragLimit;  // a stored 0 already reads as 99999
@@ -277,11 +280,14 @@ void FpsTick(void* world) {
 void TWorld::Frame() {
   // A game that is not in front gives the display back and steps aside; the loop brings it back.
   // The loading screen keeps going, so switching away while it loads does not interrupt it.
+  // In a window the game only waits: the match and the sound stop, and the window stays as it is.
   if (!platform::IsForeground(MainWindow) && Mode != kModeLoading) {
     Suspended = 1;
     Sound->Pause();
-    RestoreDisplayMode();
-    platform::MinimizeWindow(MainWindow);
+    if (ShownAs != platform::DisplayWay::Window) {
+      RestoreDisplayMode();
+      platform::MinimizeWindow(MainWindow);
+    }
   }
   if (Suspended) return;
 
@@ -592,7 +598,8 @@ void TWorld::DrawAbout() const {
 }
 
 void ResumeWorld(TWorld& world) {
-  EnterFullscreenMode(world.Width, world.Height, world.Refresh);
+  if (world.ShownAs == platform::DisplayWay::Fullscreen) EnterFullscreenMode(world.Width, world.Height, world.Refresh);
+  if (world.ShownAs == platform::DisplayWay::Desktop) platform::SetDesktopFullscreen(MainWindow);
   world.Suspended = 0;
   Sound->Resume();
   FrameStamp = static_cast<double>(platform::TimeGetTime() - StartTime);

@@ -113,6 +113,9 @@ class TWorld {
   uint8_t Mode = kModeLoading;  // a WorldMode
   std::string Resolution;
   int32_t Refresh = 0;
+  // How the settings say the game shows itself, and how it is shown now (Alt+Enter switches).
+  platform::DisplayWay Display = platform::DisplayWay::Fullscreen;
+  platform::DisplayWay ShownAs = platform::DisplayWay::Fullscreen;
   int32_t Width = 0;
   int32_t Height = 0;
   uint8_t UseJoystick = 0;

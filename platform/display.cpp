@@ -77,4 +77,43 @@ void LeaveFullscreen(Window* window) {
   if (sdl) SDL_SetWindowFullscreen(sdl, 0);
 }
 
+bool SetDesktopFullscreen(Window* window) {
+  SDL_Window* sdl = SdlWindowOf(window);
+  if (sdl == nullptr) return false;
+  // Without a window manager nobody moves or sizes a full-screen window: it covers the display
+  // only when it was placed there first.
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(DisplayOf(window), &bounds) == 0) {
+    SDL_SetWindowFullscreen(sdl, 0);
+    SDL_SetWindowBordered(sdl, SDL_FALSE);
+    SDL_SetWindowPosition(sdl, bounds.x, bounds.y);
+    SDL_SetWindowSize(sdl, bounds.w, bounds.h);
+  }
+  return SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+}
+
+void SetWindowed(Window* window, int width, int height) {
+  SDL_Window* sdl = SdlWindowOf(window);
+  if (!sdl) return;
+  SDL_SetWindowFullscreen(sdl, 0);
+  SDL_SetWindowAlwaysOnTop(sdl, SDL_FALSE);
+  SDL_SetWindowBordered(sdl, SDL_TRUE);
+  SDL_SetWindowResizable(sdl, SDL_TRUE);
+  SDL_DisplayMode desktop{};
+  if (SDL_GetDesktopDisplayMode(DisplayOf(window), &desktop) == 0) {
+    width = std::min(width, desktop.w);
+    height = std::min(height, desktop.h);
+  }
+  SDL_SetWindowSize(sdl, std::max(width, 1), std::max(height, 1));
+  SDL_SetWindowPosition(sdl, SDL_WINDOWPOS_CENTERED_DISPLAY(DisplayOf(window)),
+                        SDL_WINDOWPOS_CENTERED_DISPLAY(DisplayOf(window)));
+}
+
+void WindowSize(const Window* window, int& width, int& height) {
+  width = 0;
+  height = 0;
+  SDL_Window* sdl = SdlWindowOf(const_cast<Window*>(window));
+  if (sdl) SDL_GL_GetDrawableSize(sdl, &width, &height);
+}
+
 }  // namespace platform

@@ -26,5 +26,12 @@ DisplayMode DesktopDisplayMode();
 bool SetFullscreenMode(Window* window, int width, int height, int refresh);
 // Leaves full screen; the display returns to the desktop's mode.
 void LeaveFullscreen(Window* window);
+// Full screen at the desktop's own mode: no mode switch; the window takes the whole display.
+bool SetDesktopFullscreen(Window* window);
+// An ordinary window of width x height (no larger than the desktop) with a frame the player may
+// resize, centred on its display and not kept above other windows.
+void SetWindowed(Window* window, int width, int height);
+// The size of the window's drawing area, in pixels.
+void WindowSize(const Window* window, int& width, int& height);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // settings_table.cpp: lookups in the settings table, the game's start-up read and its exit write.
 #include "platform/settings_table.h"
 
+#include <cctype>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -107,6 +108,7 @@ GameSettings ReadGameSettings(const IniFile& file) {
   s.useJoystick = ReadSettingBool(file, Setting::UseJoystick);
   s.useMouse = ReadSettingBool(file, Setting::UseMouse);
   s.language = ReadSettingString(file, Setting::Language);
+  s.display = ParseDisplayWay(ReadSettingString(file, Setting::Display));
   for (int seat = 0; seat < kSeatCount; ++seat) s.seatPads[seat] = file.ReadInteger(kPadsSection, SeatPadKey(seat), 0);
   HoldToPlayableRanges(s);
   return s;
@@ -136,8 +138,24 @@ void ParseResolution(std::string_view text, int& width, int& height) {
   height = DecimalOrZero(text.substr(x + 1));
 }
 
+DisplayWay ParseDisplayWay(std::string_view text) {
+  std::string lower;
+  for (const char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "desktop") return DisplayWay::Desktop;
+  if (lower == "window") return DisplayWay::Window;
+  return DisplayWay::Fullscreen;
+}
+
+std::string_view DisplayWayName(DisplayWay way) {
+  switch (way) {
+    case DisplayWay::Desktop: return "desktop";
+    case DisplayWay::Window: return "window";
+    default: return "fullscreen";
+  }
+}
+
 bool WriteExitSettings(const std::string& path, bool collisions, int32_t players, int32_t bots,
-                       double volume, int32_t graph) {
+                       double volume, int32_t graph, DisplayWay display) {
   std::optional<IniFile> loaded = IniFile::LoadForUpdate(path);
   if (!loaded) return false;
   IniFile& file = *loaded;
@@ -146,6 +164,7 @@ bool WriteExitSettings(const std::string& path, bool collisions, int32_t players
   file.WriteInteger(kSettingsSection, GetSetting(Setting::Bots).key, bots);
   file.WriteInteger(kSettingsSection, GetSetting(Setting::Volume).key, RoundHalfEven(volume));
   file.WriteInteger(kSettingsSection, GetSetting(Setting::Graph).key, graph);
+  file.WriteString(kSettingsSection, GetSetting(Setting::Display).key, std::string(DisplayWayName(display)));
   return file.Save(path);
 }
 

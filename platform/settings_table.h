@@ -25,6 +25,7 @@ enum class Setting : uint8_t {
   Model1, Model2, Model3, Model4,
   ShowFPS, UseJoystick, UseMouse,
   Language,
+  Display,
   Count
 };
 
@@ -65,6 +66,9 @@ inline constexpr std::array<SettingInfo, static_cast<size_t>(Setting::Count)> kS
     // "auto" follows the environment; "en" and "ru" name a language (platform/language.h). The
     // settings program offers the three and writes the one chosen.
     {Setting::Language, "Language", SettingForm::String, "auto", true, "auto", false},
+    // How the game shows itself: "fullscreen" (the mode of Resolution and Refresh), "desktop" (full
+    // screen at the desktop's own mode) or "window"; written back on leaving, for Alt+Enter's sake.
+    {Setting::Display, "Display", SettingForm::String, "fullscreen", true, "fullscreen", true},
 }};
 
 constexpr bool SettingsTableInOrder() {
@@ -123,6 +127,13 @@ inline constexpr int32_t kMaxPads = 4;
 // "Seat1" for seat 0.
 std::string SeatPadKey(int seat);
 
+// The three ways the game shows itself (the Display key).
+enum class DisplayWay : uint8_t { Fullscreen, Desktop, Window };
+// "fullscreen", "desktop" or "window" in any case; anything else is Fullscreen, as the game has
+// always shown itself.
+DisplayWay ParseDisplayWay(std::string_view text);
+std::string_view DisplayWayName(DisplayWay way);
+
 // Everything the game reads from the settings file when its world is created, with the game's
 // defaults. A hand-edited file may hold any number: each count is held to what the game can do
 // (see HoldToPlayableRanges), so the values here are always playable.
@@ -144,6 +155,7 @@ struct GameSettings {
   bool useJoystick = false;
   bool useMouse = false;
   std::string language;  // the Language key as written: see platform::ChooseLanguage
+  DisplayWay display = DisplayWay::Fullscreen;
   // Per seat: 0 keyboard only, else the controller's number (1 to kMaxPads).
   std::array<int32_t, kSeatCount> seatPads{};
 };
@@ -174,10 +186,10 @@ GameSettings ReadGameSettings(const IniFile& file);
 void ParseResolution(std::string_view text, int& width, int& height);
 
 // The game's writes on leaving through the menu, in its order: Collisions, Players, Bots, Volume
-// (rounded to the nearest integer, ties to even), Graph; then the file is saved atomically. On
-// failure the user has been told (see IniFile::Save) and the result is false. The path is used as
-// given; resolving its case is the caller's concern.
+// (rounded to the nearest integer, ties to even), Graph, Display; then the file is saved
+// atomically. On failure the user has been told (see IniFile::Save) and the result is false. The
+// path is used as given; resolving its case is the caller's concern.
 bool WriteExitSettings(const std::string& path, bool collisions, int32_t players, int32_t bots,
-                       double volume, int32_t graph);
+                       double volume, int32_t graph, DisplayWay display);
 
 }  // namespace platform

@@ -57,6 +57,13 @@ void Translate(const SDL_Event& e) {
       out.virtual_key = GenericVirtualKey(VirtualKeyFromScancode(e.key.keysym.scancode));
       if (out.virtual_key == 0) return;
       break;
+    case SDL_KEYDOWN:
+      if (e.key.repeat != 0) return;
+      out.kind = EventKind::KeyDown;
+      out.virtual_key = GenericVirtualKey(VirtualKeyFromScancode(e.key.keysym.scancode));
+      out.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+      if (out.virtual_key == 0) return;
+      break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;

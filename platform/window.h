@@ -40,6 +40,7 @@ enum class EventKind {
   Size,            // width, height: the window's new client size
   Close,           // the window's close box or the system's close request
   KeyUp,           // virtual_key: Windows virtual-key code of the released key
+  KeyDown,         // virtual_key, alt: a key pressed (not its repeats), and whether Alt was held
   LeftButtonDown,  // x, y: cursor in window coordinates
   LeftButtonUp,
   MouseWheel,      // wheel_delta: 120 per notch, positive away from the user
@@ -54,6 +55,7 @@ struct Event {
   int width = 0;
   int height = 0;
   uint8_t virtual_key = 0;
+  bool alt = false;
   int x = 0;
   int y = 0;
   int wheel_delta = 0;

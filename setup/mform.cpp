@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -72,6 +73,10 @@ int LanguageEntry(const std::string& stored) {
   }
   return 0;
 }
+
+// The display list's entries, in the order it shows them.
+constexpr platform::DisplayWay kDisplayWays[] = {platform::DisplayWay::Fullscreen, platform::DisplayWay::Desktop,
+                                                 platform::DisplayWay::Window};
 
 std::string SetupDefault(platform::Setting id) { return std::string(platform::GetSetting(id).setupDefault); }
 std::string Key(platform::Setting id) { return std::string(platform::GetSetting(id).key); }
@@ -158,12 +163,12 @@ void TMainForm::BuildWindow() {
     Labels.push_back(std::make_unique<ctl::TLabel>(this, caption, left, top, width, 15, align));
   };
   label(Tr("Player:"), 5, 10, 70, TAlign::Right);
-  label(Tr("Resolution:"), 5, 45, 70, TAlign::Right);
-  label(Tr("Refresh (Hz):"), 5, 75, 70, TAlign::Right);
+  label(Tr("Resolution:"), 5, 64, 70, TAlign::Right);
+  label(Tr("Refresh (Hz):"), 5, 91, 70, TAlign::Right);
   // The two limits have always been labelled in English, whatever the rest of the window speaks.
   label("Time limit:", 320, 135, 65, TAlign::Right);
   label("Frag limit:", 320, 165, 65, TAlign::Right);
-  label(Tr("Volume:"), 5, 125, 150, TAlign::Center);
+  label(Tr("Volume:"), 5, 133, 150, TAlign::Center);
   label(Tr("Graphics:"), 5, 180, 100, TAlign::Left);
   const std::array<std::string, platform::kControlCount> actions = ActionLabels();
   for (int i = 0; i < platform::kControlCount; ++i) label(actions[i], 165, 10 + 25 * i, 65, TAlign::Right);
@@ -201,8 +206,8 @@ void TMainForm::BuildWindow() {
     return std::make_unique<ctl::TCheckBox>(this, caption, left, top, width, 15,
                                             s.ReadBool(kSettingsSection, Key(id), false));
   };
-  VSyncBox = check(platform::Setting::VSync, "VSync", 5, 100, 60);
-  ShowFpsBox = check(platform::Setting::ShowFPS, "FPS", 80, 100, 60);
+  VSyncBox = check(platform::Setting::VSync, "VSync", 5, 115, 60);
+  ShowFpsBox = check(platform::Setting::ShowFPS, "FPS", 80, 115, 60);
   UseMouseBox = check(platform::Setting::UseMouse, Tr("Mouse"), 100, 200, 60);
   UseJoystickBox = check(platform::Setting::UseJoystick, Tr("Joystick"), 100, 220, 70);
   LastTimeText = TimeLimitEdit->Text();
@@ -213,9 +218,27 @@ void TMainForm::BuildWindow() {
   for (int i = 1; i <= platform::kSeatCount; ++i) PlayerList->Add(Format(Tr("Player %d"), i));
   PlayerList->Select(0);
   PlayerList->OnSelect = [this] { SelectPlayer(); };
-  ResolutionList = std::make_unique<ctl::TComboBox>(this, 80, 40, 80, 24);
+  // The way the game shows itself stands above the two lists it decides the use of. The three are
+  // wider than the player list: "Полный экран" and a mode such as 1280x1024 need the room, which
+  // the middle column's short labels leave beside them.
+  label(Tr("Display:"), 5, 37, 70, TAlign::Right);
+  DisplayList = std::make_unique<ctl::TComboBox>(this, 80, 32, 100, 24);
+  DisplayList->Add(Tr("Full screen"));
+  DisplayList->Add(Tr("Desktop"));
+  DisplayList->Add(Tr("Window"));
+  DisplayList->Widget()->setToolTip(QString::fromUtf8(
+      Tr("Full screen: at the resolution and refresh rate below.\n"
+         "Desktop: full screen at the desktop's own resolution.\n"
+         "Window: a window the size of the resolution below.")));
+  const platform::SettingInfo& display = platform::GetSetting(platform::Setting::Display);
+  const platform::DisplayWay storedWay =
+      platform::ParseDisplayWay(s.ReadString(kSettingsSection, display.key, display.setupDefault));
+  DisplayList->Select(static_cast<int>(std::find(std::begin(kDisplayWays), std::end(kDisplayWays), storedWay) -
+                                       std::begin(kDisplayWays)));
+  DisplayList->OnSelect = [this] { SelectDisplayWay(); };
+  ResolutionList = std::make_unique<ctl::TComboBox>(this, 80, 59, 100, 24);
   ResolutionList->OnSelect = [this] { FillRefreshList(); };
-  RefreshList = std::make_unique<ctl::TComboBox>(this, 80, 70, 80, 24);
+  RefreshList = std::make_unique<ctl::TComboBox>(this, 80, 86, 100, 24);
   ModelList = std::make_unique<ctl::TComboBox>(this, 390, 107, 80, 24);
   ModelList->OnSelect = [this] { SelectModel(); };
   // The language, in the right-hand column's free row: each language is named in its own words,
@@ -253,7 +276,7 @@ void TMainForm::BuildWindow() {
 
   // 8. Spin control, volume and graphics level.
   FragSpin = std::make_unique<ctl::TUpDown>(this, FragLimitEdit.get(), 455, 160, 16, 24, 0, kMaxFragLimit);
-  VolumeBar = std::make_unique<ctl::TTrackBar>(this, 5, 145, 150, 25, 0, platform::kMaxVolume);
+  VolumeBar = std::make_unique<ctl::TTrackBar>(this, 5, 148, 150, 25, 0, platform::kMaxVolume);
   VolumeBar->SetPosition(s.ReadInteger(kSettingsSection, Key(platform::Setting::Volume), 80));
   GraphLow = std::make_unique<ctl::TRadioButton>(this, Tr("Low"), 10, 200, 70, 15);
   GraphMedium = std::make_unique<ctl::TRadioButton>(this, Tr("Medium"), 10, 215, 70, 15);
@@ -387,14 +410,30 @@ void TMainForm::FillRefreshList() {
     for (int j = 0; j < RefreshList->Count() && !listed; ++j) listed = RefreshList->Item(j) == rate;
     if (!listed) RefreshList->Add(rate);
   }
-  // A first rate of 0 means the driver names no rate for this resolution: nothing to choose.
-  if (RefreshList->Count() > 0 && RefreshList->Item(0) == "0") {
-    RefreshList->Select(-1);
-    RefreshList->SetEnabled(false);
-  } else {
-    RefreshList->SetEnabled(true);
-    RefreshList->Select(RefreshList->Count() > 0 ? 0 : -1);
-  }
+  RefreshList->Select(DriverRateOnly() || RefreshList->Count() == 0 ? -1 : 0);
+  SelectDisplayWay();
+}
+
+bool TMainForm::DriverRateOnly() const {
+  // A first rate of 0 means the driver names no rate for this resolution.
+  return RefreshList->Count() > 0 && RefreshList->Item(0) == "0";
+}
+
+platform::DisplayWay TMainForm::ChosenDisplayWay() const {
+  const int entry = DisplayList->Selected();
+  return entry >= 0 && entry < static_cast<int>(std::size(kDisplayWays)) ? kDisplayWays[entry]
+                                                                        : platform::DisplayWay::Fullscreen;
+}
+
+void TMainForm::SelectDisplayWay() {
+  const platform::DisplayWay way = ChosenDisplayWay();
+  // At the desktop's own mode the game switches nothing, so neither list means anything then; they
+  // keep what they show for a return to full screen.
+  ResolutionList->SetEnabled(way != platform::DisplayWay::Desktop);
+  // A window takes its size from the resolution but is drawn at whatever rate the desktop runs,
+  // and Alt+Enter takes it full screen at the desktop's own mode, so the game never switches to a
+  // rate while it plays in a window: the rate is greyed for a window too.
+  RefreshList->SetEnabled(way == platform::DisplayWay::Fullscreen && !DriverRateOnly());
 }
 
 void TMainForm::SelectPlayer() {
@@ -487,7 +526,7 @@ void TMainForm::WriteResolutionAndRefresh() {
   }
   if (RefreshList->Selected() >= 0) {
     Settings->WriteString(kSettingsSection, refreshKey, RefreshList->Text());
-  } else if (ResolutionList->Selected() >= 0 && !RefreshList->Enabled()) {
+  } else if (ResolutionList->Selected() >= 0 && DriverRateOnly()) {
     // The chosen resolution has only the driver's default rate; a rate kept from another
     // resolution could name a mode that does not exist.
     Settings->WriteString(kSettingsSection, refreshKey, "0");
@@ -506,6 +545,9 @@ void TMainForm::SaveSettings() {
   for (int i = 0; i < platform::kSeatCount; ++i) {
     Settings->WriteString(kSettingsSection, Key(platform::ModelSetting(i)), ModelNames[i]);
   }
+  Settings->WriteString(kSettingsSection, Key(platform::Setting::Display),
+                        std::string(platform::DisplayWayName(ChosenDisplayWay())));
+  // Greyed lists are written as they show: what they hold is kept for a return to full screen.
   WriteResolutionAndRefresh();
   for (int i = 0; i < platform::kSeatCount; ++i) {
     Settings->WriteString(kSettingsSection, Key(platform::PlayerSetting(i)), NameEdits[i]->Text());

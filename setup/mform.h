@@ -55,6 +55,8 @@ class TMainForm : public ctl::TForm {
   // Handlers, public so the control callbacks and tests reach the same code.
   void SelectPlayer();
   void FillRefreshList();
+  // Greys out the lists the chosen way of showing the game does not use.
+  void SelectDisplayWay();
   void SelectModel();
   void SelectPad();
   // Looks at the controllers: names in the list, and each seat's lamp lit while a button on its
@@ -81,6 +83,9 @@ class TMainForm : public ctl::TForm {
   std::unique_ptr<ctl::TButton> OkButton, CancelButton;
   std::unique_ptr<ctl::TCheckBox> VSyncBox, ShowFpsBox, UseMouseBox, UseJoystickBox;
   std::unique_ptr<ctl::TComboBox> PlayerList, ResolutionList, RefreshList, ModelList;
+  // How the game shows itself: full screen in the chosen mode (entry 0), full screen at the
+  // desktop's own mode, or in a window; saved as Display = fullscreen, desktop or window.
+  std::unique_ptr<ctl::TComboBox> DisplayList;
   // The language both programs speak from their next start: the system's (entry 0), English or
   // Russian, saved as Language = auto, en or ru.
   std::unique_ptr<ctl::TComboBox> LanguageList;
@@ -111,6 +116,9 @@ class TMainForm : public ctl::TForm {
   int CurrentPlayer() const;
   // The first model list entry equal to name without regard to case (Latin and Cyrillic), or -1.
   int FindModel(const std::string& name) const;
+  platform::DisplayWay ChosenDisplayWay() const;
+  // The chosen resolution has only the driver's default rate, so there is no rate to choose.
+  bool DriverRateOnly() const;
   void WriteResolutionAndRefresh();
 
   TMainFormOptions options_;

@@ -94,7 +94,9 @@ struct Mode {
 TEST(ScreenModes, NoTwoHudFieldsOverlapAndTextKeepsItsSizeInTheFrameAtEveryMode) {
   FailOnAnyMessageBox();
   // 800 x 600 first: the others are measured against it.
-  const Mode modes[] = {{800, 600}, {640, 480}, {1280, 1024}, {1920, 1080}};
+  // With the full-screen modes, the sizes a window or a wide desktop gives: 1280 x 720, and a
+  // window a player made wide and low.
+  const Mode modes[] = {{800, 600}, {640, 480}, {1280, 1024}, {1920, 1080}, {1280, 720}, {1000, 500}};
   double design_height = 0;  // the timer's ink height in frame units at 800 x 600
   for (const platform::Language language : {platform::Language::English, platform::Language::Russian}) {
     platform::UseLanguage(language, KX_LOCALE_DIR);

@@ -83,8 +83,10 @@ TEST(HudText, GlyphsGrowWithTheScreenAsTheFrameDoes) {
     int32_t width, height, glyph;
   };
   const Case cases[] = {
-      {800, 600, 20},  {640, 480, 16},   {1024, 768, 26}, {1920, 1080, 36},
+      {800, 600, 20},  {640, 480, 16},   {1920, 1080, 36}, {1280, 720, 24},
       {1280, 1024, 32},  // 5:4: by the width, which grows less
+      {1024, 768, 25},   // 25.6, rounded down: never wider in the frame than at 800 x 600
+      {1000, 500, 16},   // a window made wide and low: 16.7
       {320, 240, 8},   {0, 0, 20},       {-5, 600, 20},   {1, 1, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(screens::GlyphHeightFor(c.width, c.height), c.glyph) << c.width << "x" << c.height;

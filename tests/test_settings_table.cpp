@@ -174,19 +174,19 @@ TEST(Resolution, SplitsAtTheFirstLowerCaseX) {
   }
 }
 
-TEST_F(SettingsFileTest, ExitWritesFiveKeysInOrder) {
-  ASSERT_TRUE(platform::WriteExitSettings(path_, true, 3, 1, 36.6, 2));
-  EXPECT_EQ(ReadBytes(path_), "[Settings]\nCollisions=1\nPlayers=3\nBots=1\nVolume=37\nGraph=2\n");
+TEST_F(SettingsFileTest, ExitWritesSixKeysInOrder) {
+  ASSERT_TRUE(platform::WriteExitSettings(path_, true, 3, 1, 36.6, 2, platform::DisplayWay::Fullscreen));
+  EXPECT_EQ(ReadBytes(path_), "[Settings]\nCollisions=1\nPlayers=3\nBots=1\nVolume=37\nGraph=2\nDisplay=fullscreen\n");
 
-  // Into a file the settings program wrote: only the five lines change, and the next start
-  // reads what the menu chose.
+  // Into a file the settings program wrote: only the six lines change, and the next start
+  // reads what the menu (and Alt+Enter) chose.
   const std::string before =
       "[Settings]\r\nPlayer1=Ace\r\nGraph=1\r\nVolume=80\r\nFragLimit=300\r\n\r\n[Keys]\r\n1u=87\r\n";
   WriteBytes(path_, before);
-  ASSERT_TRUE(platform::WriteExitSettings(path_, false, 1, 3, 12.0, 0));
+  ASSERT_TRUE(platform::WriteExitSettings(path_, false, 1, 3, 12.0, 0, platform::DisplayWay::Window));
   EXPECT_EQ(ReadBytes(path_),
             "[Settings]\r\nPlayer1=Ace\r\nGraph=0\r\nVolume=12\r\nFragLimit=300\r\n"
-            "Collisions=0\r\nPlayers=1\r\nBots=3\r\n\r\n[Keys]\r\n1u=87\r\n");
+            "Collisions=0\r\nPlayers=1\r\nBots=3\r\nDisplay=window\r\n\r\n[Keys]\r\n1u=87\r\n");
   const GameSettings s = platform::ReadGameSettings(IniFile::Load(path_));
   EXPECT_EQ(s.players, 1);
   EXPECT_EQ(s.bots, 3);
@@ -194,13 +194,33 @@ TEST_F(SettingsFileTest, ExitWritesFiveKeysInOrder) {
   EXPECT_EQ(s.graph, 0);
   EXPECT_FALSE(s.collisions);
   EXPECT_EQ(s.playerNames[0], "Ace");
+  EXPECT_EQ(s.display, platform::DisplayWay::Window);
   EXPECT_TRUE(messages_.empty());
+}
+
+// No key plays as the game always has; anything it does not know reads as full screen too.
+TEST(DisplayWay, ReadsTheThreeWaysAndTakesAnythingElseAsFullScreen) {
+  const std::pair<const char*, platform::DisplayWay> cases[] = {
+      {"", platform::DisplayWay::Fullscreen},      {"fullscreen", platform::DisplayWay::Fullscreen},
+      {"desktop", platform::DisplayWay::Desktop},  {"Window", platform::DisplayWay::Window},
+      {"WINDOW", platform::DisplayWay::Window},    {"windowed", platform::DisplayWay::Fullscreen},
+  };
+  for (const auto& [text, way] : cases) {
+    EXPECT_EQ(platform::ParseDisplayWay(text), way) << text;
+    const std::string file = std::string("[Settings]\r\nDisplay=") + text + "\r\n";
+    EXPECT_EQ(platform::ReadGameSettings(IniFile::FromText(file)).display, way) << text;
+  }
+  EXPECT_EQ(platform::ReadGameSettings(IniFile::FromText("[Settings]\r\n")).display, platform::DisplayWay::Fullscreen);
+  for (const platform::DisplayWay way :
+       {platform::DisplayWay::Fullscreen, platform::DisplayWay::Desktop, platform::DisplayWay::Window}) {
+    EXPECT_EQ(platform::ParseDisplayWay(platform::DisplayWayName(way)), way);
+  }
 }
 
 TEST_F(SettingsFileTest, ExitWriteLeavesTheSeatsControllersAlone) {
   const std::string controllers = "[Controllers]\r\nSeat1=2\r\nSeat2=1\r\n";
   WriteBytes(path_, "[Settings]\r\nGraph=1\r\n\r\n" + controllers);
-  ASSERT_TRUE(platform::WriteExitSettings(path_, false, 2, 0, 80.0, 1));
+  ASSERT_TRUE(platform::WriteExitSettings(path_, false, 2, 0, 80.0, 1, platform::DisplayWay::Fullscreen));
   const std::string after = ReadBytes(path_);
   EXPECT_NE(after.find(controllers), std::string::npos) << after;
   EXPECT_EQ(platform::ReadGameSettings(IniFile::Load(path_)).seatPads, (std::array<int32_t, 4>{2, 1, 0, 0}));
@@ -210,7 +230,7 @@ TEST_F(SettingsFileTest, ExitVolumeRoundsHalfToEven) {
   const std::pair<double, int32_t> cases[] = {
       {36.6, 37}, {36.4, 36}, {36.5, 36}, {37.5, 38}, {0.5, 0}, {1.5, 2}, {99.5, 100}, {100.0, 100}, {0.0, 0}};
   for (const auto& [volume, expected] : cases) {
-    ASSERT_TRUE(platform::WriteExitSettings(path_, false, 2, 0, volume, 1));
+    ASSERT_TRUE(platform::WriteExitSettings(path_, false, 2, 0, volume, 1, platform::DisplayWay::Fullscreen));
     EXPECT_EQ(IniFile::Load(path_).ReadInteger("Settings", "Volume", -1), expected) << volume;
   }
 }
@@ -218,7 +238,7 @@ TEST_F(SettingsFileTest, ExitVolumeRoundsHalfToEven) {
 TEST_F(SettingsFileTest, ExitWriteRefusedIsReported) {
   WriteBytes(dir_ / "plain", "x");
   const std::string path = (dir_ / "plain" / "kestrix.ini").string();
-  EXPECT_FALSE(platform::WriteExitSettings(path, true, 2, 0, 80.0, 1));
+  EXPECT_FALSE(platform::WriteExitSettings(path, true, 2, 0, 80.0, 1, platform::DisplayWay::Fullscreen));
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].caption, "Error");
   EXPECT_EQ(messages_[0].text, "Unable to write to " + path);
@@ -229,7 +249,7 @@ TEST_F(SettingsFileTest, ExitWriteLeavesAReadOnlyFileAsItWas) {
   const std::string text = "; mine\r\n[Settings]\r\nVolume=10\r\nPlayers=3\r\n";
   WriteBytes(path_, text);
   ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
-  EXPECT_FALSE(platform::WriteExitSettings(path_, true, 2, 0, 80.0, 1));
+  EXPECT_FALSE(platform::WriteExitSettings(path_, true, 2, 0, 80.0, 1, platform::DisplayWay::Fullscreen));
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text, "Unable to write to " + path_);
   EXPECT_EQ(ReadBytes(path_), text);
@@ -240,7 +260,7 @@ TEST_F(SettingsFileTest, ExitWriteLeavesAReadOnlyFileAsItWas) {
 TEST_F(SettingsFileTest, ExitWriteRefusesToReplaceAFileItCannotRead) {
   const std::string path = (dir_ / "kestrix.ini").string();
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  EXPECT_FALSE(platform::WriteExitSettings(path, true, 2, 0, 80.0, 1));
+  EXPECT_FALSE(platform::WriteExitSettings(path, true, 2, 0, 80.0, 1, platform::DisplayWay::Fullscreen));
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text, "Unable to write to " + path);
   struct stat st {};

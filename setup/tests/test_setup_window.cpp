@@ -70,6 +70,12 @@ void PasteOver(ctl::TEdit& field, const QString& text) {
 
 void ClickOk(TMainForm& form) { QTest::mouseClick(form.OkButton->Widget(), Qt::LeftButton); }
 
+// Which of the display's two lists can be used, as a person sees them: "resolution on, refresh off".
+QString DisplayListsEnabled(const TMainForm& form) {
+  return QString("resolution %1, refresh %2")
+      .arg(form.ResolutionList->Enabled() ? "on" : "off", form.RefreshList->Enabled() ? "on" : "off");
+}
+
 
 const std::vector<std::string> kDefaultKeyLines = {
     "[Keys]", "1u=87", "1d=83", "1f=32", "1s=20", "1g=81", "1r=69", "1j=90", "1t=88", "1m=67",
@@ -104,7 +110,8 @@ void SetLanguageEnvironment(const QString& assignments) {
 }
 
 // What the window shows in words, in a fixed order: the labels, the lamps and the first one's tip,
-// the buttons and boxes, the entries the program writes in its lists, and the language list's tip.
+// the buttons and boxes, the entries the program writes in its lists, and the language and display
+// lists' tips.
 std::vector<QString> WindowWords(const TMainForm& f) {
   std::vector<QString> words;
   for (const auto& label : f.Labels) words.push_back(label->Widget()->text());
@@ -116,10 +123,11 @@ std::vector<QString> WindowWords(const TMainForm& f) {
            f.GraphFull->Widget()}) {
     words.push_back(button->text());
   }
-  for (const ctl::TComboBox* list : {f.PlayerList.get(), f.PadList.get(), f.LanguageList.get()}) {
+  for (const ctl::TComboBox* list : {f.PlayerList.get(), f.PadList.get(), f.LanguageList.get(), f.DisplayList.get()}) {
     for (int i = 0; i < list->Count(); ++i) words.push_back(Q(list->Item(i)));
   }
   words.push_back(f.LanguageList->Widget()->toolTip());
+  words.push_back(f.DisplayList->Widget()->toolTip());
   return words;
 }
 
@@ -130,7 +138,8 @@ const std::pair<const char*, const char*> kWindowWords[] = {
     {"Graphics:", "Графика:"}, {"Up:", "Вверх:"}, {"Down:", "Вниз:"}, {"Fire:", "Огонь:"}, {"Next:", "Выбор:"},
     {"Gun:", "Гашетка:"}, {"Rockets:", "Ракеты:"}, {"Sword:", "Меч:"}, {"Teleport:", "Телепорт:"},
     {"Mines:", "Мины:"}, {"Player 1:", "Игрок 1:"}, {"Player 2:", "Игрок 2:"}, {"Player 3:", "Игрок 3:"},
-    {"Player 4:", "Игрок 4:"}, {"Model:", "Модель:"}, {"Language:", "Язык:"}, {"Gamepad:", "Геймпад:"},
+    {"Player 4:", "Игрок 4:"}, {"Model:", "Модель:"}, {"Display:", "Режим:"}, {"Language:", "Язык:"},
+    {"Gamepad:", "Геймпад:"},
     // The seats' lamps, and the first one's tip: player 1 flies on the keyboard.
     {"Player 1", "Игрок 1"}, {"Player 2", "Игрок 2"}, {"Player 3", "Игрок 3"}, {"Player 4", "Игрок 4"},
     {"Keyboard", "Клавиатура"},
@@ -143,8 +152,15 @@ const std::pair<const char*, const char*> kWindowWords[] = {
     {"Gamepad 4 (not connected)", "Геймпад 4 (не подключён)"},
     // Each language is named in its own words, whatever the window speaks.
     {"System", "Как в ОС"}, {"English", "English"}, {"Русский", "Русский"},
+    {"Full screen", "Полный экран"}, {"Desktop", "Рабочий стол"}, {"Window", "Окно"},
     {"Takes effect the next time the game or this program starts.",
      "Вступит в силу при следующем запуске игры или этой программы."},
+    {"Full screen: at the resolution and refresh rate below.\n"
+     "Desktop: full screen at the desktop's own resolution.\n"
+     "Window: a window the size of the resolution below.",
+     "Полный экран: с разрешением и частотой, выбранными ниже.\n"
+     "Рабочий стол: во весь экран с разрешением рабочего стола.\n"
+     "Окно: окно размером с разрешение, выбранное ниже."},
 };
 
 // One text a control shows, with the room the control's style leaves it (in the window's
@@ -184,7 +200,8 @@ std::vector<PlacedText> PlacedTexts(const TMainForm& form) {
     } else if (const auto* list = qobject_cast<const QComboBox*>(control)) {
       // Every entry the program writes itself; the lists of modes and models hold what the
       // display and the files say.
-      if (list != form.PlayerList->Widget() && list != form.PadList->Widget() && list != form.LanguageList->Widget()) {
+      if (list != form.PlayerList->Widget() && list != form.PadList->Widget() && list != form.LanguageList->Widget() &&
+          list != form.DisplayList->Widget()) {
         continue;
       }
       QStyleOptionComboBox option;
@@ -272,9 +289,10 @@ class SetupWindowTest : public QObject {
     // file, where empty values would stop the game at its display-mode switch.
     std::vector<std::string> expected = kDefaultKeyLines;
     for (const char* line : {"", "[Settings]", "Model1=Kestrix", "Model2=kestrix", "Model3=kestrix",
-                             "Model4=kestrix", "Player1=KaRaBuZ", "Player2=VeLmOrT", "Player3=Quaver",
-                             "Player4=Tesseract", "FragLimit=300", "VSync=0", "ShowFPS=0", "UseMouse=0",
-                             "UseJoystick=0", "Volume=80", "Graph=1", "Language=auto", "TimeLimit=60000"}) {
+                             "Model4=kestrix", "Display=fullscreen", "Player1=KaRaBuZ", "Player2=VeLmOrT",
+                             "Player3=Quaver", "Player4=Tesseract", "FragLimit=300", "VSync=0", "ShowFPS=0",
+                             "UseMouse=0", "UseJoystick=0", "Volume=80", "Graph=1", "Language=auto",
+                             "TimeLimit=60000"}) {
       expected.push_back(line);
     }
     QCOMPARE(Lines(folder_->Read("Kestrix.ini")), expected);
@@ -670,9 +688,10 @@ class SetupWindowTest : public QObject {
                             .arg(f.frameGeometry().height()).arg(screen.width()).arg(screen.height())));
     const std::vector<PlacedText> texts = PlacedTexts(f);
     // Each label and lamp, the two buttons, four boxes and three levels, and the entries of the
-    // player, controller and language lists: none is left out of the look.
+    // player, controller, language and display lists: none is left out of the look.
     QCOMPARE(texts.size(), f.Labels.size() + f.PadLamps.size() + 9 +
-                               size_t(f.PlayerList->Count() + f.PadList->Count() + f.LanguageList->Count()));
+                               size_t(f.PlayerList->Count() + f.PadList->Count() + f.LanguageList->Count() +
+                                      f.DisplayList->Count()));
     // Labels, check boxes and radio buttons paint nothing beyond their words (and a box's mark),
     // so another control's words may reach into them; every other control paints all its place.
     auto opaque = [](const QWidget* control) {
@@ -870,6 +889,89 @@ class SetupWindowTest : public QObject {
     QCOMPARE(lines[2], "Refresh=0");
   }
 
+  // The display list shows the stored way in any case, and anything else as full screen, as the
+  // game reads it; OK writes the way's own name back. Only full screen switches the display to a
+  // mode, so only it leaves the refresh list to choose; at the desktop's mode neither list counts.
+  // Greyed lists still write what they hold, for a return to full screen.
+  void theDisplayListShowsAndSavesTheStoredWay_data() {
+    QTest::addColumn<QString>("stored");  // the line in [Settings], if any
+    QTest::addColumn<int>("shown");       // 0 full screen, 1 desktop, 2 window
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("lists");
+    const QString both = "resolution on, refresh on", size = "resolution on, refresh off",
+                  neither = "resolution off, refresh off";
+    QTest::newRow("no key") << "" << 0 << "fullscreen" << both;
+    QTest::newRow("fullscreen") << "Display=fullscreen" << 0 << "fullscreen" << both;
+    QTest::newRow("FullScreen") << "Display=FullScreen" << 0 << "fullscreen" << both;
+    QTest::newRow("desktop") << "Display=desktop" << 1 << "desktop" << neither;
+    QTest::newRow("DESKTOP") << "Display=DESKTOP" << 1 << "desktop" << neither;
+    QTest::newRow("window") << "Display=window" << 2 << "window" << size;
+    QTest::newRow("wINDOW") << "Display=wINDOW" << 2 << "window" << size;
+    QTest::newRow("empty") << "Display=" << 0 << "fullscreen" << both;
+    QTest::newRow("windowed") << "Display=windowed" << 0 << "fullscreen" << both;
+    QTest::newRow("junk") << "Display=1" << 0 << "fullscreen" << both;
+  }
+  void theDisplayListShowsAndSavesTheStoredWay() {
+    QFETCH(QString, stored);
+    QFETCH(int, shown);
+    QFETCH(QString, saved);
+    QFETCH(QString, lists);
+    folder_->Write("Kestrix.ini", "[Settings]\nResolution=800x600\nRefresh=75\n" + stored.toStdString() + "\n");
+    Window w(*folder_);
+    TMainForm& f = w.form;
+    QCOMPARE(f.DisplayList->Selected(), shown);
+    QCOMPARE(DisplayListsEnabled(f), lists);
+    QCOMPARE(f.ResolutionList->Text(), "800x600");
+    QCOMPARE(f.RefreshList->Text(), "75");
+    ClickOk(f);
+    QCOMPARE(w.closed, 1);
+    const auto lines = Lines(folder_->Read("Kestrix.ini"));
+    auto count = [&lines](const std::string& prefix) {
+      return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    QCOMPARE(count("Display="), 1);
+    for (const std::string& line : {"Display=" + saved.toStdString(), std::string("Resolution=800x600"),
+                                    std::string("Refresh=75")}) {
+      QVERIFY2(std::find(lines.begin(), lines.end(), line) != lines.end(), line.c_str());
+    }
+    const platform::GameSettings game = platform::ReadGameSettings(platform::IniFile::Load(folder_->SettingsPath()));
+    QCOMPARE(int(game.display), shown);
+  }
+
+  // Choosing a way greys and ungreys the lists at once, and OK saves the last one chosen with the
+  // mode the lists show. A resolution with only the driver's rate keeps its refresh list greyed in
+  // every way.
+  void choosingAWayGreysTheListsItDoesNotUse() {
+    folder_->Write("Kestrix.ini", "[Settings]\nResolution=800x600\nRefresh=75\n");
+    Window w(*folder_);
+    TMainForm& f = w.form;
+    const struct {
+      int way;
+      const char* lists;
+    } steps[] = {{1, "resolution off, refresh off"}, {2, "resolution on, refresh off"},
+                 {0, "resolution on, refresh on"},   {2, "resolution on, refresh off"},
+                 {1, "resolution off, refresh off"}, {0, "resolution on, refresh on"}};
+    for (const auto& step : steps) {
+      Choose(*f.DisplayList, step.way);
+      QCOMPARE(DisplayListsEnabled(f), QString(step.lists));
+    }
+    Choose(*f.ResolutionList, 0);  // 1280x1024, at the driver's rate only
+    for (int way : {0, 1, 2, 0}) {
+      Choose(*f.DisplayList, way);
+      QCOMPARE(f.RefreshList->Enabled(), false);
+    }
+    // In a window a resolution is still chosen, and its rates are listed for a return to full screen.
+    Choose(*f.DisplayList, 2);
+    Choose(*f.ResolutionList, 1);  // 1024x768 at 60 or 75
+    QCOMPARE(DisplayListsEnabled(f), QString("resolution on, refresh off"));
+    QCOMPARE(f.RefreshList->Text(), "60");
+    ClickOk(f);
+    const auto lines = Lines(folder_->Read("Kestrix.ini"));
+    for (const char* line : {"Resolution=1024x768", "Refresh=60", "Display=window"}) {
+      QVERIFY2(std::find(lines.begin(), lines.end(), line) != lines.end(), line);
+    }
+  }
+
   void cancelAndCloseLeaveTheFileUntouched() {
     const std::string original = "[Settings]\nPlayer1=Ace\nVolume=20\n";
     for (int way = 0; way < 2; ++way) {
@@ -878,6 +980,7 @@ class SetupWindowTest : public QObject {
       PasteOver(*w.form.NameEdits[0], "Changed");
       QTest::mouseClick(w.form.VolumeBar->Widget(), Qt::LeftButton);
       Choose(*w.form.PlayerList, 3);
+      Choose(*w.form.DisplayList, 2);
       if (way == 0) {
         QTest::mouseClick(w.form.CancelButton->Widget(), Qt::LeftButton);
       } else {
