@@ -103,6 +103,14 @@ leave
 [ "$(written)" = window ] || fail "after Alt+Enter to a window the file says Display=$(written)"
 echo "ok: Alt+Enter flips between a window and full screen, and the way shown is written back"
 
+# A match at the desktop's own mode, as a picture.
+start '[Settings]\r\nResolution=640x480\r\nDisplay=desktop\r\n'
+click_frame 400 150
+sleep 2
+shot desktop-match
+xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; sleep 0.5
+leave
+
 # A window that loses the focus: the match clock stands until the focus is back.
 start '[Settings]\r\nResolution=640x480\r\nDisplay=window\r\nTimeLimit=60000\r\n'
 click_frame 400 150
