@@ -118,12 +118,19 @@ sleep 2
 shot window-match
 timer() { iconv -f CP1251 -t UTF-8 texts | sed -nE 's/^Timer: ([0-9]+):([0-9]+):([0-9]+)$/\1 \2 \3/p' | tail -n 1 |
   awk '{ print $1 * 3600 + $2 * 60 + $3 }'; }
+# Resized, the picture follows the window to its far corner (the screen around it is black).
+xdotool windowsize "$(game_window)" 800 400; sleep 1.5
+[ "$(geometry)" = 800x400+192+144 ] || fail "the window did not take the new size: $(geometry)"
+shot window-resized
+corner=$(convert "$shots/display-window-resized.png" -crop 1x1+$((192 + 790))+$((144 + 390)) -format '%[fx:int(255*(r+g+b))]' info:)
+[ "$corner" -gt 30 ] || fail "the picture did not follow the window to its corner (it is black there)"
+echo "ok: a resized window's picture follows it"
 before=$(timer)
 xmessage -geometry +0+0 "another window" & other=$!
 sleep 0.5
 xdotool windowfocus "$(xwininfo -root -tree | awk '/"xmessage"/ { print $1; exit }')" 2>/dev/null || true
 sleep 4
-[ "$(geometry)" = 640x480+192+144 ] || fail "losing the focus changed the window: $(geometry)"
+[ "$(geometry)" = 800x400+192+144 ] || fail "losing the focus changed the window: $(geometry)"
 [ "$(screen_mode)" = "$desktop" ] || fail "losing the focus changed the mode: $(screen_mode)"
 xdotool windowfocus "$(game_window)"; sleep 0.5
 after=$(timer)
