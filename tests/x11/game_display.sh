@@ -125,19 +125,26 @@ shot window-resized
 corner=$(convert "$shots/display-window-resized.png" -crop 1x1+$((192 + 790))+$((144 + 390)) -format '%[fx:int(255*(r+g+b))]' info:)
 [ "$corner" -gt 30 ] || fail "the picture did not follow the window to its corner (it is black there)"
 echo "ok: a resized window's picture follows it"
-before=$(timer)
+# The clock is read once the other window has the focus, however long it takes to appear.
 xmessage -geometry +0+0 "another window" & other=$!
+message=
+for _ in $(seq 100); do
+  message=$(xwininfo -root -tree | awk '/"xmessage"/ { print $1; exit }')
+  [ -n "$message" ] && xdotool windowfocus "$message" 2>/dev/null && break
+  sleep 0.1
+done
+[ -n "$message" ] || fail "the other window did not appear"
 sleep 0.5
-xdotool windowfocus "$(xwininfo -root -tree | awk '/"xmessage"/ { print $1; exit }')" 2>/dev/null || true
+before=$(timer)
 sleep 4
 [ "$(geometry)" = 800x400+192+144 ] || fail "losing the focus changed the window: $(geometry)"
 [ "$(screen_mode)" = "$desktop" ] || fail "losing the focus changed the mode: $(screen_mode)"
 xdotool windowfocus "$(game_window)"; sleep 0.5
 after=$(timer)
 kill $other; other=
-# Four seconds away, one around them: the clock may have moved by the one, not by the four.
-[ $((before - after)) -le 2 ] || fail "the match clock ran while the window was in the background: $before s, then $after s"
-echo "ok: a window in the background stops the match clock ($before s left, then $after s, 5 s later)"
+# Four seconds away and half a second back: the clock may move by a second at most, not by four.
+[ $((before - after)) -le 1 ] || fail "the match clock ran while the window was in the background: $before s, then $after s"
+echo "ok: a window in the background stops the match clock ($before s left, then $after s, 4.5 s later)"
 hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 0.2; }
 hold Escape 0.3
 sleep 0.5
