@@ -69,7 +69,7 @@ void ResizeToDisplayMode() {
 
 // Where the settings, the data and the bot plug-ins are (see PrepareGameFiles).
 // Until then, the game folder it was started in, as it always was.
-platform::GameFiles g_files{true, "kestrix.ini", "base", {"."}, ""};
+platform::GameFiles g_files{true, "kestrix.ini", "base", {"."}, "", "locale"};
 
 std::string SettingsPath() { return platform::ResolvePath(g_files.settings); }
 

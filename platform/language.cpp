@@ -5,7 +5,7 @@
 #include <locale.h>
 #include <stdlib.h>
 
-#include <cctype>
+#include "platform/ascii.h"
 
 namespace platform {
 
@@ -16,7 +16,7 @@ std::string LanguagePart(std::string_view name) {
   std::string language;
   for (const char c : name) {
     if (c == '_' || c == '.' || c == '@') break;
-    language += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    language += LowerAscii(c);
   }
   return language;
 }
@@ -26,13 +26,6 @@ const char* Set(const EnvironmentReader& getenv, const char* name) {
   return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -60,8 +53,8 @@ Language LanguageFromEnvironment(const EnvironmentReader& getenv) {
 }
 
 Language ChooseLanguage(std::string_view setting, const EnvironmentReader& getenv) {
-  if (EqualsIgnoringCase(setting, "ru")) return Language::Russian;
-  if (EqualsIgnoringCase(setting, "en")) return Language::English;
+  if (EqualsIgnoringAsciiCase(setting, "ru")) return Language::Russian;
+  if (EqualsIgnoringAsciiCase(setting, "en")) return Language::English;
   return LanguageFromEnvironment(getenv);
 }
 

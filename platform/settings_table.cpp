@@ -1,7 +1,6 @@
 // settings_table.cpp: lookups in the settings table, the game's start-up read and its exit write.
 #include "platform/settings_table.h"
 
-#include <cctype>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -139,10 +138,8 @@ void ParseResolution(std::string_view text, int& width, int& height) {
 }
 
 DisplayWay ParseDisplayWay(std::string_view text) {
-  std::string lower;
-  for (const char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (lower == "desktop") return DisplayWay::Desktop;
-  if (lower == "window") return DisplayWay::Window;
+  if (EqualsIgnoringAsciiCase(text, "desktop")) return DisplayWay::Desktop;
+  if (EqualsIgnoringAsciiCase(text, "window")) return DisplayWay::Window;
   return DisplayWay::Fullscreen;
 }
 

@@ -19,6 +19,9 @@ fail() { echo "FAIL: $*" >&2; [ -n "$pid" ] && import -window root "$shots/displ
 xset r off 2>/dev/null || true
 ln -s "$folder/base" "$work/base"
 cd "$work"
+source "$here/game_screen.sh"
+# Pictures go straight to the screenshots here: the screen is not game_screen.sh's 640 x 480.
+shot() { import -window root "$shots/display-$1.png"; }
 
 screen_mode() { xrandr 2>/dev/null | sed -nE 's/.* current ([0-9]+) x ([0-9]+).*/\1x\2/p'; }
 game_window() { xwininfo -root -tree | awk '/"KestrixGame"/ { print $1; exit }'; }
@@ -87,7 +90,6 @@ done
 start '[Settings]\r\nResolution=640x480\r\nDisplay=window\r\n'
 xdotool key alt+Return; sleep 1.5
 [ "$(geometry)" = 1024x768+0+0 ] || fail "Alt+Enter from a window gave $(geometry)"
-shot() { import -window root "$shots/display-$1.png"; }
 shot desktop-menu
 xdotool key alt+Return; sleep 1.5
 [ "$(geometry)" = 640x480+192+144 ] || fail "Alt+Enter back gave $(geometry)"
@@ -145,7 +147,6 @@ kill $other; other=
 # Four seconds away and half a second back: the clock may move by a second at most, not by four.
 [ $((before - after)) -le 1 ] || fail "the match clock ran while the window was in the background: $before s, then $after s"
 echo "ok: a window in the background stops the match clock ($before s left, then $after s, 4.5 s later)"
-hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 0.2; }
 hold Escape 0.3
 sleep 0.5
 leave

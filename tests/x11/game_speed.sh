@@ -18,21 +18,6 @@ cd "$work"
 
 source "$here/game_screen.sh"
 keep() { cp "$work/$1.png" "$shots/speed-$1.png"; }
-wait_for() {  # wait_for <shot> <region> <colour> <what>: up to 60 s
-  for _ in $(seq 300); do
-    kill -0 $pid 2>/dev/null || fail "the game ended while waiting for $4: $(cat "$work/stderr")"
-    shot "$1"
-    has_colour "$1" "$2" "$3" && return 0
-    sleep 0.2
-  done
-  fail "no $4"
-}
-ended() {
-  for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  kill -0 $pid 2>/dev/null && fail "the game did not end after $1"
-  code=0; wait $pid || code=$?; pid=
-  [ $code -eq 0 ] || fail "exit code $code after $1: $(cat "$work/stderr")"
-}
 
 menu_text='rgb(150,100,125)'
 match_text='rgb(100,200,50)'
