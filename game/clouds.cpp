@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "game/random.h"
+#include "gl/fill_probe.h"
 
 void TClouds::AddCloud() {
   // The frame never asks for an eighth cloud; refusing one keeps the list in bounds regardless.
@@ -42,6 +43,7 @@ void TClouds::Draw(const uint32_t* cloud_textures) const {
   glDisable(GL_LIGHTING);
   glDisable(GL_DEPTH_TEST);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  const fill_probe::Scope probe(fill_probe::Part::kClouds);
   for (int32_t i = 0; i < Count; ++i) {
     const Cloud& c = CloudList[static_cast<std::size_t>(i)];
     glLoadIdentity();

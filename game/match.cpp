@@ -16,6 +16,7 @@
 #include "game/recording.h"
 #include "game/sound.h"
 #include "game/texture_slots.h"
+#include "gl/fill_probe.h"
 #include "platform/settings_table.h"
 
 namespace {
@@ -179,7 +180,10 @@ void TMatch::DrawItems(int32_t background_count) {
     glTranslatef(item.X, item.Y, field::kPlaneDepth);
     glRotatef(90.0f, -1.0f, 0.0f, 0.0f);
     glRotatef(item.Spin, 0.0f, 0.0f, -1.0f);
-    Media.Lists->DrawSphere(0.2, kBonusSegments, kBonusSegments, true);
+    {
+      const fill_probe::Scope probe(fill_probe::Part::kBonuses);
+      Media.Lists->DrawSphere(0.2, kBonusSegments, kBonusSegments, true);
+    }
     item.Spin += static_cast<float>(Ticks);
     if (item.Spin >= 360.0f) item.Spin -= 360.0f;
     if (!MatchStopped) item.Lifetime -= Ticks;

@@ -16,6 +16,7 @@
 #include "game/player.h"
 #include "game/random.h"
 #include "game/texture_slots.h"
+#include "gl/fill_probe.h"
 #include "gl/opengl_ext.h"
 #include "platform/settings_table.h"
 
@@ -141,6 +142,7 @@ void TPlayer::Draw() {
   glScalef(1.5f, 1.5f, 1.5f);
 
   // One mark per rapid-fire level.
+  fill_probe::Scope probe(fill_probe::Part::kAircraft);
   glColor3ub(255, 0, 0);
   glLineWidth(3.0f);
   glDisable(GL_LIGHTING);
@@ -166,6 +168,7 @@ void TPlayer::Draw() {
   for (int32_t i = 0; i < object_count; ++i) object(i).Material.Diffuse.Color.a = alpha;
 
   const bool speed_bonus = Rec.BonusTimers[KX_BONUS_SPEED] > 0;
+  probe.Then(fill_probe::Part::kFlames);
   if (desc.FlameCount > 0 && Rec.EngineOn && !Rec.Dead) {
     BeginFlames(match.Media.TextureAt(slots::kGlow));
     for (int32_t f = 0; f < desc.FlameCount && f < TModelDesc::kMaxParts; ++f) {
@@ -178,6 +181,7 @@ void TPlayer::Draw() {
     DrawFlame(desc.BoostFlame, Rec.Angle, match.Graphics);
     EndFlames();
   }
+  probe.Then(fill_probe::Part::kPropellers);
   if (speed_bonus && desc.PropellerCount > 0 && object_count > 0) {
     glPushMatrix();
     EnterPlacement(desc.BoostPiece);
@@ -189,6 +193,7 @@ void TPlayer::Draw() {
     glPopMatrix();
   }
 
+  probe.Then(fill_probe::Part::kAircraft);
   // The body with the parts still on it; a part that has broken off lies where its debris is.
   // Objects beyond the debris records (a model of more than 18) stay on.
   for (int32_t i = body; i < object_count; ++i) {
@@ -207,6 +212,7 @@ void TPlayer::Draw() {
     Rec.PropellerAngle += match.Ticks;
   }
 
+  probe.Then(fill_probe::Part::kPropellers);
   if (desc.PropellerCount > 0 && object_count > 0) {
     glDisable(GL_CULL_FACE);
     const int32_t record = object_count - desc.PropellerCount;
@@ -224,11 +230,13 @@ void TPlayer::Draw() {
     }
     glEnable(GL_CULL_FACE);
   }
+  probe.End();
 
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   if (!DrawProjectiles()) return;
 
   if (Rec.SwordDrawn) {
+    const fill_probe::Scope beam(fill_probe::Part::kBeam);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glLoadIdentity();
@@ -271,7 +279,10 @@ bool TPlayer::DrawProjectiles() {
         glScalef(0.5f, 0.1f, 0.1f);
         ColorOf(p.Color, 255);
         glBindTexture(GL_TEXTURE_2D, 0);
-        match.Media.Lists->DrawSphere(0.3, 10, 10, false);
+        {
+          const fill_probe::Scope probe(fill_probe::Part::kBullets);
+          match.Media.Lists->DrawSphere(0.3, 10, 10, false);
+        }
         glEnable(GL_LIGHTING);
         break;
       case KX_PROJECTILE_PARTICLE: {
@@ -295,7 +306,10 @@ bool TPlayer::DrawProjectiles() {
           }
           glScalef(size, size, size);
         }
-        ParticleQuad();
+        {
+          const fill_probe::Scope probe(p.Kind == 1 ? fill_probe::Part::kSparks : p.Kind == 2 ? fill_probe::Part::kTrails : fill_probe::Part::kSmoke);
+          ParticleQuad();
+        }
         glEnable(GL_LIGHTING);
         glEnable(GL_DEPTH_TEST);
         break;
@@ -311,7 +325,10 @@ bool TPlayer::DrawProjectiles() {
           glTranslatef(-0.2f, 0.0f, 0.0f);
           glColor4f(1.0f, 1.0f, 0.0f, fade);
           glDisable(GL_DEPTH_TEST);
-          PlaneQuad(-0.5f, -0.5f, 0.5f, 0.5f);
+          {
+            const fill_probe::Scope probe(fill_probe::Part::kMissileGlow);
+            PlaneQuad(-0.5f, -0.5f, 0.5f, 0.5f);
+          }
           glEnable(GL_DEPTH_TEST);
           glEnable(GL_LIGHTING);
           glTranslatef(0.2f, 0.0f, 0.0f);
@@ -320,6 +337,7 @@ bool TPlayer::DrawProjectiles() {
           glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
           glBindTexture(GL_TEXTURE_2D, 0);
           glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+          const fill_probe::Scope probe(fill_probe::Part::kMissiles);
           if (T3DModel* rocket = match.Media.Rocket) {
             auto& objects = rocket->Objects;
             if (!objects.empty()) objects[0]->Material.Diffuse.SetRGB(static_cast<uint32_t>(p.Color));
@@ -341,19 +359,28 @@ bool TPlayer::DrawProjectiles() {
           const float e = (100.0f - p.Timer) / 30.0f;
           glScalef(e, e, e);
           glBindTexture(GL_TEXTURE_2D, match_.Media.TextureAt(slots::kFireball));
-          match.Media.Lists->DrawSphere(1.0, 50, 50, true);
+          {
+            const fill_probe::Scope probe(fill_probe::Part::kFireballs);
+            match.Media.Lists->DrawSphere(1.0, 50, 50, true);
+          }
           glPopMatrix();
           glBindTexture(GL_TEXTURE_2D, match_.Media.TextureAt(slots::kRing));
           glColor4ub(255, 255, 255, ByteAlpha(2.55 * p.Timer));
           const float ring = (100.0f - p.Timer) / 5.0f;
           glScalef(ring, ring, ring);
           glDisable(GL_CULL_FACE);
-          FlameQuad(0.5f);
+          {
+            const fill_probe::Scope probe(fill_probe::Part::kRings);
+            FlameQuad(0.5f);
+          }
           glScalef(0.7f, 0.7f, 0.7f);
           glBindTexture(GL_TEXTURE_2D, match_.Media.TextureAt(slots::kGlow));
           glColor4f(1.0f, 1.0f, 0.0f, 0.01f * p.Timer);
           glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-          PlaneQuad(-1.0f, -1.0f, 1.0f, 1.0f);
+          {
+            const fill_probe::Scope probe(fill_probe::Part::kBlastGlow);
+            PlaneQuad(-1.0f, -1.0f, 1.0f, 1.0f);
+          }
           glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
           glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
           glEnable(GL_CULL_FACE);
@@ -367,7 +394,10 @@ bool TPlayer::DrawProjectiles() {
         glBindTexture(GL_TEXTURE_2D, 0);
         ColorOf(p.Color, 255);
         gluQuadricTexture(quadric, GL_FALSE);
-        gluSphere(quadric, (kx::SinDegrees(p.Lifetime) + 2.0) / 10.0, 50, 50);
+        {
+          const fill_probe::Scope probe(fill_probe::Part::kMines);
+          gluSphere(quadric, (kx::SinDegrees(p.Lifetime) + 2.0) / 10.0, 50, 50);
+        }
         break;
       default:
         break;  // sword segments show as the beam

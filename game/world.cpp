@@ -20,6 +20,7 @@
 #include "game/screens.h"
 #include "game/sound.h"
 #include "game/texture_slots.h"
+#include "gl/fill_probe.h"
 #include "gl/opengl_ext.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -402,6 +403,8 @@ void TWorld::DrawBackground() const {
   // The sky pictures are opaque, so blending would only copy them at the cost of reading the whole
   // window back: the picture is the same without it.
   glDisable(GL_BLEND);
+  {
+  const fill_probe::Scope probe(fill_probe::Part::kSky);
   glBegin(GL_QUADS);
   glNormal3f(0.0f, 0.0f, 1.0f);
   glTexCoord2f(0.0f, 0.0f);
@@ -413,6 +416,7 @@ void TWorld::DrawBackground() const {
   glTexCoord2f(1.0f, 0.0f);
   glVertex3f(2.0f * sky_half, 0.0f, 0.0f);
   glEnd();
+  }
   glEnable(GL_BLEND);
 
   // Ground: a strip below the plane with its picture repeated 15 times.
@@ -425,6 +429,8 @@ void TWorld::DrawBackground() const {
   // Wider than a wide screen shows it, the picture keeping its 15 repeats per 14 units.
   const float ground_half = std::max(7.0f, ViewHalfWidthAt(7.0f));
   const float s_left = (7.0f - ground_half) * 15.0f / 14.0f, s_right = (7.0f + ground_half) * 15.0f / 14.0f;
+  {
+  const fill_probe::Scope probe(fill_probe::Part::kGround);
   glBegin(GL_QUADS);
   glNormal3f(0.0f, 1.0f, 0.0f);
   glTexCoord2f(s_left, 0.0f);
@@ -436,6 +442,7 @@ void TWorld::DrawBackground() const {
   glTexCoord2f(s_right, 0.0f);
   glVertex3f(ground_half, 0.0f, 0.0f);
   glEnd();
+  }
 
   // Ground lights: two rows of fourteen whose brightness runs in a wave along the rows.
   glTranslatef(-5.9f, 0.0f, 0.3f);
@@ -453,6 +460,7 @@ void TWorld::DrawBackground() const {
     glVertex3f(0.05f, -0.05f, 0.0f);
     glEnd();
   };
+  const fill_probe::Scope probe(fill_probe::Part::kGroundLights);
   for (int i = 0; i < 14; ++i) {
     glColor4f(1.0f, 0.0f, 0.0f, std::sin(static_cast<float>(FrameStamp) / 1000.0f + static_cast<float>(i) / 2.0f));
     light();
@@ -566,6 +574,7 @@ std::vector<HudField> TWorld::HudFields() const {
 
 void TWorld::DrawHud() const {
   EnterHudFrame();
+  const fill_probe::Scope probe(fill_probe::Part::kText);
   for (const HudField& field : HudFields()) DrawHudField(field);
 }
 

@@ -5,7 +5,9 @@
  * Only the calls that hand values back do anything: names are counted up as a driver's would be,
  * so the game takes the same paths as with a real context (a display list compiled once and
  * called after, a texture bound by its own name). */
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 #include <stdlib.h>
 
@@ -152,4 +154,16 @@ void GLAPIENTRY gluSphere(GLUquadric *quad, GLdouble radius, GLint slices, GLint
 }
 void GLAPIENTRY gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
   (void)fovy; (void)aspect; (void)zNear; (void)zFar;
+}
+
+/* What a benchmark's probe of the frame's parts calls; nothing is counted without a renderer. */
+GLboolean GLAPIENTRY glIsEnabled(GLenum cap) { (void)cap; return GL_FALSE; }
+void GLAPIENTRY glGenQueries(GLsizei n, GLuint *ids) {
+  for (GLsizei i = 0; ids && i < n; ++i) ids[i] = (GLuint)(i + 1);
+}
+void GLAPIENTRY glBeginQuery(GLenum target, GLuint id) { (void)target; (void)id; }
+void GLAPIENTRY glEndQuery(GLenum target) { (void)target; }
+void GLAPIENTRY glGetQueryObjectuiv(GLuint id, GLenum pname, GLuint *params) {
+  (void)id; (void)pname;
+  if (params) *params = 0;
 }

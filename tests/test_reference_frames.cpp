@@ -1,5 +1,6 @@
 // test_reference_frames.cpp: the pictures of the drawing benchmark's scenes, locked. Every scene
-// (the ordinary and the busy match moment, graphics 0, 1 and 2, 640x480) is drawn on Mesa and
+// (the ordinary and the busy match moment, graphics 0, 1 and 2, at 640x480, and at graphics 2 also
+// at 1920x1080, where a part's place on the screen is worked out at another scale) is drawn on Mesa and
 // compared with the frame stored under tests/golden/frames/, pixel by pixel. A change of how the
 // game drives GL (state, batching, text) must leave them identical; a change of geometry states
 // its tolerance in the table below. KX_WRITE_GOLDEN=1 rewrites the stored frames.
@@ -27,12 +28,11 @@
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480;
-
 struct Case {
   const char* name;
   bool busy;
   int graphics;
+  int width, height;
   // How far the picture may be from the stored one: pixels that differ at all, and pixels where a
   // colour channel differs by more than kStrongDelta.
   int differing_pixels;
@@ -46,30 +46,37 @@ constexpr int kStrongDelta = 32;
 // balls only: five in the ordinary scenes, ten in the busy ones, all lying on the ground in the
 // rows from kBallRows down. Every pixel above those rows must stay identical.
 constexpr int kBallRows = 440;
+// The 1920x1080 frames were stored with the balls of 20 segments, and allow no difference at all.
 const Case kCases[] = {
-    {"ordinary_g0", false, 0, 3029, 75}, {"ordinary_g1", false, 1, 3029, 75}, {"ordinary_g2", false, 2, 3029, 75},
-    {"busy_g0", true, 0, 5964, 166},     {"busy_g1", true, 1, 5964, 166},     {"busy_g2", true, 2, 5964, 166},
+    {"ordinary_g0", false, 0, 640, 480, 3029, 75},   {"ordinary_g1", false, 1, 640, 480, 3029, 75},
+    {"ordinary_g2", false, 2, 640, 480, 3029, 75},   {"busy_g0", true, 0, 640, 480, 5964, 166},
+    {"busy_g1", true, 1, 640, 480, 5964, 166},       {"busy_g2", true, 2, 640, 480, 5964, 166},
+    {"ordinary_g2_1080", false, 2, 1920, 1080, 0, 0}, {"busy_g2_1080", true, 2, 1920, 1080, 0, 0},
 };
 
 std::string Golden(const std::string& file) { return std::string(KX_GOLDEN_FRAMES) + "/" + file; }
 bool Writing() { return std::getenv("KX_WRITE_GOLDEN") != nullptr; }
 
 // RGB rows, top row first, as a binary PPM compressed with gzip.
-bool WriteFrame(const std::string& path, const std::vector<unsigned char>& rgb) {
+std::string PpmHeader(const Case& c) {
+  return "P6\n" + std::to_string(c.width) + " " + std::to_string(c.height) + "\n255\n";
+}
+
+bool WriteFrame(const std::string& path, const Case& c, const std::vector<unsigned char>& rgb) {
   gzFile out = gzopen(path.c_str(), "wb9");
   if (!out) return false;
-  const std::string header = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
+  const std::string header = PpmHeader(c);
   bool ok = gzwrite(out, header.data(), static_cast<unsigned>(header.size())) == static_cast<int>(header.size());
   ok = ok && gzwrite(out, rgb.data(), static_cast<unsigned>(rgb.size())) == static_cast<int>(rgb.size());
   return gzclose(out) == Z_OK && ok;
 }
 
-bool ReadFrame(const std::string& path, std::vector<unsigned char>& rgb) {
+bool ReadFrame(const std::string& path, const Case& c, std::vector<unsigned char>& rgb) {
   gzFile in = gzopen(path.c_str(), "rb");
   if (!in) return false;
-  const std::string header = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
+  const std::string header = PpmHeader(c);
   std::string got(header.size(), '\0');
-  rgb.assign(static_cast<size_t>(kWidth) * kHeight * 3, 0);
+  rgb.assign(static_cast<size_t>(c.width) * c.height * 3, 0);
   bool ok = gzread(in, got.data(), static_cast<unsigned>(got.size())) == static_cast<int>(got.size()) && got == header;
   ok = ok && gzread(in, rgb.data(), static_cast<unsigned>(rgb.size())) == static_cast<int>(rgb.size());
   gzclose(in);
@@ -78,7 +85,7 @@ bool ReadFrame(const std::string& path, std::vector<unsigned char>& rgb) {
 
 std::vector<unsigned char> DrawScene(const Case& c) {
   MatchWorld world;
-  EXPECT_TRUE(world.Open("[Settings]\r\nCollisions=1\r\nGraph=2\r\n", KX_BASE_DIR, kWidth, kHeight)) << world.error;
+  EXPECT_TRUE(world.Open("[Settings]\r\nCollisions=1\r\nGraph=2\r\n", KX_BASE_DIR, c.width, c.height)) << world.error;
   world.LoadTextures();
   World->Match.Graphics = c.graphics;
   world.StartMatch(4, 0, 7);
@@ -89,13 +96,13 @@ std::vector<unsigned char> DrawScene(const Case& c) {
   }
   World->Match.MatchStopped = 1;
   world.Frame(10);
-  const std::vector<unsigned char> rgba = frame_capture::Read(kWidth, kHeight);
-  frame_capture::Save((std::string("reference-") + c.name).c_str(), kWidth, kHeight);
+  const std::vector<unsigned char> rgba = frame_capture::Read(c.width, c.height);
+  frame_capture::Save((std::string("reference-") + c.name).c_str(), c.width, c.height);
   std::vector<unsigned char> rgb;
-  rgb.reserve(static_cast<size_t>(kWidth) * kHeight * 3);
-  for (int y = kHeight - 1; y >= 0; --y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const unsigned char* p = &rgba[(static_cast<size_t>(y) * kWidth + x) * 4];
+  rgb.reserve(static_cast<size_t>(c.width) * c.height * 3);
+  for (int y = c.height - 1; y >= 0; --y) {
+    for (int x = 0; x < c.width; ++x) {
+      const unsigned char* p = &rgba[(static_cast<size_t>(y) * c.width + x) * 4];
       rgb.insert(rgb.end(), p, p + 3);
     }
   }
@@ -127,17 +134,17 @@ TEST(ReferenceFrames, EveryBenchmarkSceneDrawsAsStored) {
     const std::vector<unsigned char> drawn = DrawScene(c);
     const std::string path = Golden(std::string(c.name) + ".ppm.gz");
     if (Writing()) {
-      ASSERT_TRUE(WriteFrame(path, drawn)) << path;
+      ASSERT_TRUE(WriteFrame(path, c, drawn)) << path;
       continue;
     }
     std::vector<unsigned char> stored;
-    ASSERT_TRUE(ReadFrame(path, stored)) << "cannot read " << path;
+    ASSERT_TRUE(ReadFrame(path, c, stored)) << "cannot read " << path;
     int differing = 0, strong = 0, largest = 0, above_balls = 0;
     for (size_t i = 0; i < drawn.size(); i += 3) {
       int delta = 0;
       for (size_t k = 0; k < 3; ++k) delta = std::max(delta, std::abs(drawn[i + k] - stored[i + k]));
       if (delta > 0) ++differing;
-      if (delta > 0 && i / 3 < static_cast<size_t>(kBallRows) * kWidth) ++above_balls;
+      if (delta > 0 && i / 3 < static_cast<size_t>(kBallRows) * static_cast<size_t>(c.width) && c.height == 480) ++above_balls;
       if (delta > kStrongDelta) ++strong;
       largest = std::max(largest, delta);
     }
