@@ -226,6 +226,46 @@ bool DecodeJpeg(const uint8_t* data, size_t size, uint8_t alphaThreshold, Decode
   return true;
 }
 
+// --- What can show -----------------------------------------------------------------------------
+
+namespace {
+
+// The texture coordinates along one axis of `size` texels outside which no sample reaches a texel
+// from first to last. A linear sample at coordinate c reads texels floor(c * size - 0.5) and the
+// one after, so it reaches the first from (first - 0.5) / size and the last until
+// (last + 1.5) / size; a texel more on each side covers the rounding of interpolated coordinates.
+// The texture repeats, so a run reaching either edge reads across it: the whole axis then.
+void ShowingSpan(int first, int last, int size, float& low, float& high) {
+  low = 0.0f;
+  high = 1.0f;
+  if (first <= 1 || last >= size - 2) return;
+  low = (static_cast<float>(first) - 1.5f) / static_cast<float>(size);
+  high = (static_cast<float>(last) + 2.5f) / static_cast<float>(size);
+}
+
+}  // namespace
+
+TexCoordRect ShowingArea(const DecodedImage& image) {
+  TexCoordRect area;
+  if (image.format != GL_RGBA || image.width == 0 || image.height == 0) return area;
+  int x0 = image.width, x1 = -1, y0 = image.height, y1 = -1;
+  for (int y = 0; y < image.height; ++y) {
+    const uint8_t* row = &image.texels[static_cast<size_t>(y) * image.width * 4];
+    for (int x = 0; x < image.width; ++x) {
+      if (row[static_cast<size_t>(x) * 4 + 3] == 0) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+  }
+  // A wholly transparent picture shows nothing anywhere; an empty area says so.
+  if (x1 < 0) return TexCoordRect{0.0f, 0.0f, 0.0f, 0.0f};
+  ShowingSpan(x0, x1, image.width, area.s0, area.s1);
+  ShowingSpan(y0, y1, image.height, area.t0, area.t1);
+  return area;
+}
+
 // --- Loading and upload ------------------------------------------------------------------------
 
 GLuint UploadTexture(uint16_t width, uint16_t height, uint16_t format, const uint8_t* pixels) {
@@ -244,7 +284,7 @@ GLuint UploadTexture(uint16_t width, uint16_t height, uint16_t format, const uin
   return name;
 }
 
-void LoadJpegTexture(const std::string& fileName, GLuint& texture) {
+void LoadJpegTexture(const std::string& fileName, GLuint& texture, TexCoordRect* showing) {
   std::vector<uint8_t> bytes;
   DecodedImage image;
   // A file that cannot be read and one whose data breaks off while decoding get the same message
@@ -255,9 +295,10 @@ void LoadJpegTexture(const std::string& fileName, GLuint& texture) {
     return;
   }
   texture = UploadTexture(image.width, image.height, image.format, image.texels.data());
+  if (showing) *showing = ShowingArea(image);
 }
 
-void LoadTgaTexture(const std::string& fileName, GLuint& texture) {
+void LoadTgaTexture(const std::string& fileName, GLuint& texture, TexCoordRect* showing) {
   std::vector<uint8_t> bytes;
   const platform::FileRead status = ReadTextureFile(fileName, bytes);
   if (status == platform::FileRead::Missing) {
@@ -271,6 +312,7 @@ void LoadTgaTexture(const std::string& fileName, GLuint& texture) {
   switch (error) {
     case TgaError::kNone:
       texture = UploadTexture(image.width, image.height, image.format, image.texels.data());
+      if (showing) *showing = ShowingArea(image);
       return;
     case TgaError::kImageType: ending = ". Only 24 and 32bit TGA supported."; break;
     case TgaError::kColorMap: ending = ". Colormapped TGA files not supported."; break;
@@ -282,12 +324,12 @@ void LoadTgaTexture(const std::string& fileName, GLuint& texture) {
   ShowLoaderMessage("TGA File Error", "Couldn't load " + Quoted(fileName) + ending);
 }
 
-void LoadTextureFile(const std::string& fileName, GLuint& texture, uint8_t alphaThreshold) {
+void LoadTextureFile(const std::string& fileName, GLuint& texture, uint8_t alphaThreshold, TexCoordRect* showing) {
   AlphaThreshold = alphaThreshold;
   // Only the last four characters count: ".jpeg" and ".bmp" names load nothing, silently.
   if (platform::EndsWithIgnoringAsciiCase(fileName, ".jpg")) {
-    LoadJpegTexture(fileName, texture);
+    LoadJpegTexture(fileName, texture, showing);
   } else if (platform::EndsWithIgnoringAsciiCase(fileName, ".tga")) {
-    LoadTgaTexture(fileName, texture);
+    LoadTgaTexture(fileName, texture, showing);
   }
 }

@@ -44,16 +44,28 @@ TgaError DecodeTga(const uint8_t* data, size_t size, DecodedImage& image);
 // corrupt or cut short, or one larger than kMaxTexturePixels; `image` is then left empty.
 bool DecodeJpeg(const uint8_t* data, size_t size, uint8_t alphaThreshold, DecodedImage& image);
 
+// The part of a picture that can show, in texture coordinates: outside it, a fragment textured from
+// the picture with linear filtering has alpha 0 whatever the texture coordinates' rounding, so a
+// blend that weighs the source by its alpha leaves the pixel exactly as it was. A picture whose
+// wrapped edges or whose every texel can show is whole ([0, 1] both ways).
+struct TexCoordRect {
+  float s0 = 0.0f, t0 = 0.0f, s1 = 1.0f, t1 = 1.0f;
+  bool Whole() const { return s0 <= 0.0f && t0 <= 0.0f && s1 >= 1.0f && t1 >= 1.0f; }
+};
+TexCoordRect ShowingArea(const DecodedImage& image);
+
 // Loads fileName into a new texture and stores its name in texture; on any failure texture keeps
 // its value. The reader is chosen by the last four characters of the name, ignoring case: ".jpg"
 // or ".tga". Any other name loads nothing and shows nothing. alphaThreshold applies to JPEG files.
 // Failures are reported in a message box and the caller goes on.
-void LoadTextureFile(const std::string& fileName, GLuint& texture, uint8_t alphaThreshold);
+// Where `showing` is given, it receives the loaded picture's ShowingArea (and is left alone on failure).
+void LoadTextureFile(const std::string& fileName, GLuint& texture, uint8_t alphaThreshold,
+                     TexCoordRect* showing = nullptr);
 
 // The two readers behind LoadTextureFile. The JPEG reader keys alpha with the threshold of the
 // last LoadTextureFile call.
-void LoadJpegTexture(const std::string& fileName, GLuint& texture);
-void LoadTgaTexture(const std::string& fileName, GLuint& texture);
+void LoadJpegTexture(const std::string& fileName, GLuint& texture, TexCoordRect* showing = nullptr);
+void LoadTgaTexture(const std::string& fileName, GLuint& texture, TexCoordRect* showing = nullptr);
 
 // Creates a texture from width x height texels of the given format (GL_RGB or GL_RGBA), linear
 // filtering and no mipmaps, modulating the fragment colour, and returns its name; it stays bound.

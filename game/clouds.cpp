@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "game/random.h"
+#include "game/showing_scissor.h"
 #include "gl/fill_probe.h"
 
 void TClouds::AddCloud() {
@@ -39,7 +40,7 @@ void TClouds::Move(float dt) {
   }
 }
 
-void TClouds::Draw(const uint32_t* cloud_textures) const {
+void TClouds::Draw(const uint32_t* cloud_textures, const TexCoordRect* showing) const {
   glDisable(GL_LIGHTING);
   glDisable(GL_DEPTH_TEST);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -51,6 +52,7 @@ void TClouds::Draw(const uint32_t* cloud_textures) const {
     glScalef(4.0f, 2.0f, 1.0f);
     glBindTexture(GL_TEXTURE_2D, cloud_textures[c.Picture & 1]);
     glColor4ub(155, 155, 155, 255);
+    const ShowingScissor scissor(showing[c.Picture & 1], QuadPlane::kXY, 0.0f, 0.0f, 1.0f, 1.0f);
     glBegin(GL_QUADS);
     glTexCoord2f(0.0f, 0.0f);
     glVertex3f(0.0f, 0.0f, 0.0f);

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "assets/textures.h"
+
 // Pure decoration: nothing collides with a cloud. The world tops the layer up and moves it while a
 // match runs and draws it every game frame. Adding a cloud draws four random numbers, so the layer
 // is part of a match's random sequence.
@@ -24,8 +26,9 @@ class TClouds {
   // Moves every cloud by the frame step `dt`; one that has left the view is replaced by a new one
   // at the end of the list.
   void Move(float dt);
-  // Draws the layer additively, without depth test; `cloud_textures` holds the two cloud pictures.
-  void Draw(const uint32_t* cloud_textures) const;
+  // Draws the layer additively, without depth test; `cloud_textures` holds the two cloud pictures
+  // and `showing` the parts of them that can show.
+  void Draw(const uint32_t* cloud_textures, const TexCoordRect* showing) const;
   void Empty() { Count = 0; }
 
   std::array<Cloud, kCapacity> CloudList{};

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "assets/textures.h"
 #include "assets/unit3ds.h"
 #include "game/model_desc.h"
 #include "game/sound.h"
@@ -136,6 +137,7 @@ inline bool TPlayer::IsBot() const { return Rec.IsBot != 0; }
 struct TMatchMedia {
   TSound* Sound = nullptr;
   const std::vector<GLuint>* Textures = nullptr;
+  const std::vector<TexCoordRect>* ShowingAreas = nullptr;  // beside Textures
   TDisplayLists* Lists = nullptr;
   T3DModel* Rocket = nullptr;  // the rocket's model, recoloured per shot; null until loaded
   const std::array<TModelDesc, 4>* Descs = nullptr;  // each seat's model description
@@ -145,6 +147,10 @@ struct TMatchMedia {
   // The picture in a slot (see texture_slots.h), or none while the set is not loaded that far.
   GLuint TextureAt(size_t slot) const {
     return Textures && slot < Textures->size() ? (*Textures)[slot] : 0u;
+  }
+  // The part of that picture that can show; the whole of it when not known.
+  TexCoordRect ShowingAreaAt(size_t slot) const {
+    return ShowingAreas && slot < ShowingAreas->size() ? (*ShowingAreas)[slot] : TexCoordRect{};
   }
 };
 

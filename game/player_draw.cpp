@@ -15,6 +15,7 @@
 #include "game/display_lists.h"
 #include "game/player.h"
 #include "game/random.h"
+#include "game/showing_scissor.h"
 #include "game/texture_slots.h"
 #include "gl/fill_probe.h"
 #include "gl/opengl_ext.h"
@@ -308,6 +309,8 @@ bool TPlayer::DrawProjectiles() {
         }
         {
           const fill_probe::Scope probe(p.Kind == 1 ? fill_probe::Part::kSparks : p.Kind == 2 ? fill_probe::Part::kTrails : fill_probe::Part::kSmoke);
+          const size_t picture = p.Kind == 1 ? slots::kSpark : p.Kind == 2 ? slots::kTrail : slots::kSmoke;
+          const ShowingScissor scissor(match.Media.ShowingAreaAt(picture), QuadPlane::kXY, 0.0f, 0.0f, 1.0f, 1.0f);
           ParticleQuad();
         }
         glEnable(GL_LIGHTING);
@@ -327,6 +330,7 @@ bool TPlayer::DrawProjectiles() {
           glDisable(GL_DEPTH_TEST);
           {
             const fill_probe::Scope probe(fill_probe::Part::kMissileGlow);
+            const ShowingScissor scissor(match.Media.ShowingAreaAt(slots::kGlow), QuadPlane::kXY, -0.5f, -0.5f, 0.5f, 0.5f);
             PlaneQuad(-0.5f, -0.5f, 0.5f, 0.5f);
           }
           glEnable(GL_DEPTH_TEST);
@@ -371,6 +375,7 @@ bool TPlayer::DrawProjectiles() {
           glDisable(GL_CULL_FACE);
           {
             const fill_probe::Scope probe(fill_probe::Part::kRings);
+            const ShowingScissor scissor(match.Media.ShowingAreaAt(slots::kRing), QuadPlane::kXZ, -0.5f, -0.5f, 0.5f, 0.5f);
             FlameQuad(0.5f);
           }
           glScalef(0.7f, 0.7f, 0.7f);
@@ -379,6 +384,7 @@ bool TPlayer::DrawProjectiles() {
           glBlendFunc(GL_SRC_ALPHA, GL_ONE);
           {
             const fill_probe::Scope probe(fill_probe::Part::kBlastGlow);
+            const ShowingScissor scissor(match.Media.ShowingAreaAt(slots::kGlow), QuadPlane::kXY, -1.0f, -1.0f, 1.0f, 1.0f);
             PlaneQuad(-1.0f, -1.0f, 1.0f, 1.0f);
           }
           glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -167,3 +167,6 @@ void GLAPIENTRY glGetQueryObjectuiv(GLuint id, GLenum pname, GLuint *params) {
   (void)id; (void)pname;
   if (params) *params = 0;
 }
+void GLAPIENTRY glScissor(GLint x, GLint y, GLsizei width, GLsizei height) {
+  (void)x; (void)y; (void)width; (void)height;
+}
