@@ -181,8 +181,12 @@ void TMatch::DrawItems(int32_t background_count) {
     glRotatef(90.0f, -1.0f, 0.0f, 0.0f);
     glRotatef(item.Spin, 0.0f, 0.0f, -1.0f);
     {
+      // Lit, so smooth; but opaque, as their pictures are loaded without a key, so drawn without
+      // blending: over the game's blend (source alpha, one minus source alpha) the same pixels.
       const fill_probe::Scope probe(fill_probe::Part::kBonuses);
+      glDisable(GL_BLEND);
       Media.Lists->DrawSphere(0.2, kBonusSegments, kBonusSegments, true);
+      glEnable(GL_BLEND);
     }
     item.Spin += static_cast<float>(Ticks);
     if (item.Spin >= 360.0f) item.Spin -= 360.0f;

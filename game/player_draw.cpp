@@ -23,9 +23,20 @@
 
 namespace {
 
+// Over the game's blend (source alpha, one minus source alpha) a fragment of alpha 1 gives its own
+// colour, so a wholly opaque object is drawn without blending: the same pixels, without reading the
+// frame back. Its alpha is its material's: the reflections' glow picture is loaded without a key,
+// and so opaque everywhere.
+void DrawObject(const TMatchMedia& media, const T3DObject& object) {
+  const bool opaque = object.Material.Diffuse.Color.a >= 1.0f;
+  if (opaque) glDisable(GL_BLEND);
+  media.Lists->DrawObject(object);
+  if (opaque) glEnable(GL_BLEND);
+}
+
 void DrawMapped(const TMatchMedia& media, const T3DObject& object) {
   BeginEnvironmentMap(media.TextureAt(slots::kGlow));
-  media.Lists->DrawObject(object);
+  DrawObject(media, object);
   EndEnvironmentMap();
 }
 
@@ -281,8 +292,11 @@ bool TPlayer::DrawProjectiles() {
         ColorOf(p.Color, 255);
         glBindTexture(GL_TEXTURE_2D, 0);
         {
+          // Opaque (see DrawObject).
           const fill_probe::Scope probe(fill_probe::Part::kBullets);
+          glDisable(GL_BLEND);
           match.Media.Lists->DrawSphere(0.3, 10, 10, false);
+          glEnable(GL_BLEND);
         }
         glEnable(GL_LIGHTING);
         break;
@@ -347,7 +361,7 @@ bool TPlayer::DrawProjectiles() {
             if (!objects.empty()) objects[0]->Material.Diffuse.SetRGB(static_cast<uint32_t>(p.Color));
             for (size_t o = 0; o < objects.size() && o < 2; ++o) objects[o]->Material.Diffuse.Color.a = fade;
             for (const auto& object : objects) {
-              if (object->Visible != 0) match.Media.Lists->DrawObject(*object);
+              if (object->Visible != 0) DrawObject(match.Media, *object);
             }
           }
         } else if (match.Graphics == platform::kGraphLow) {
@@ -401,8 +415,11 @@ bool TPlayer::DrawProjectiles() {
         ColorOf(p.Color, 255);
         gluQuadricTexture(quadric, GL_FALSE);
         {
+          // Lit, so smooth, but opaque (see DrawObject).
           const fill_probe::Scope probe(fill_probe::Part::kMines);
+          glDisable(GL_BLEND);
           gluSphere(quadric, (kx::SinDegrees(p.Lifetime) + 2.0) / 10.0, 50, 50);
+          glEnable(GL_BLEND);
         }
         break;
       default:

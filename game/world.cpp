@@ -397,8 +397,20 @@ float TWorld::ViewHalfWidthAt(float depth) const {
 }
 
 void TWorld::DrawBackground() const {
-  // Sky: one picture behind the whole plane. It was made for 4:3 and ends at the sides of a wider
+  DrawSky();
+  DrawGround();
+  DrawGroundLights();
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+}
+
+// The sky and the ground cover a third of the frame's fragments at least, so what each of their
+// fragments costs counts most. Both are drawn in opaque white, so their pictures are taken as they
+// are rather than multiplied by white: the same values to the bit, for less work.
+void TWorld::DrawSky() const {
+  // One picture behind the whole plane. It was made for 4:3 and ends at the sides of a wider
   // screen, so there it stretches to the screen's width.
+  const fill_probe::Scope probe(fill_probe::Part::kSky);
   const float sky_half = std::max(4.7f, ViewHalfWidthAt(5.0f));
   glTranslatef(-sky_half, 3.5f, -5.0f);
   glEnable(GL_TEXTURE_2D);
@@ -408,8 +420,7 @@ void TWorld::DrawBackground() const {
   // The sky pictures are opaque, so blending would only copy them at the cost of reading the whole
   // window back: the picture is the same without it.
   glDisable(GL_BLEND);
-  {
-  const fill_probe::Scope probe(fill_probe::Part::kSky);
+  const ReplaceTextureScope as_is;
   glBegin(GL_QUADS);
   glNormal3f(0.0f, 0.0f, 1.0f);
   glTexCoord2f(0.0f, 0.0f);
@@ -421,10 +432,13 @@ void TWorld::DrawBackground() const {
   glTexCoord2f(1.0f, 0.0f);
   glVertex3f(2.0f * sky_half, 0.0f, 0.0f);
   glEnd();
-  }
   glEnable(GL_BLEND);
+}
 
-  // Ground: a strip below the plane with its picture repeated 15 times.
+// A strip below the plane with its picture repeated 15 times. Its dark texels are keyed out, so it
+// is blended.
+void TWorld::DrawGround() const {
+  const fill_probe::Scope probe(fill_probe::Part::kGround);
   glLoadIdentity();
   glTranslatef(0.0f, -4.2f, -7.0f);
   glDisable(GL_DEPTH_TEST);
@@ -434,8 +448,7 @@ void TWorld::DrawBackground() const {
   // Wider than a wide screen shows it, the picture keeping its 15 repeats per 14 units.
   const float ground_half = std::max(7.0f, ViewHalfWidthAt(7.0f));
   const float s_left = (7.0f - ground_half) * 15.0f / 14.0f, s_right = (7.0f + ground_half) * 15.0f / 14.0f;
-  {
-  const fill_probe::Scope probe(fill_probe::Part::kGround);
+  const ReplaceTextureScope as_is;
   glBegin(GL_QUADS);
   glNormal3f(0.0f, 1.0f, 0.0f);
   glTexCoord2f(s_left, 0.0f);
@@ -447,9 +460,12 @@ void TWorld::DrawBackground() const {
   glTexCoord2f(s_right, 0.0f);
   glVertex3f(ground_half, 0.0f, 0.0f);
   glEnd();
-  }
+}
 
-  // Ground lights: two rows of fourteen whose brightness runs in a wave along the rows.
+// Two rows of fourteen on the ground, whose brightness runs in a wave along the rows. Drawn in the
+// ground's frame, without depth test or culling.
+void TWorld::DrawGroundLights() const {
+  const fill_probe::Scope probe(fill_probe::Part::kGroundLights);
   glTranslatef(-5.9f, 0.0f, 0.3f);
   glBindTexture(GL_TEXTURE_2D, TextureAt(slots::kGlow));
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -465,7 +481,6 @@ void TWorld::DrawBackground() const {
     glVertex3f(0.05f, -0.05f, 0.0f);
     glEnd();
   };
-  const fill_probe::Scope probe(fill_probe::Part::kGroundLights);
   for (int i = 0; i < 14; ++i) {
     glColor4f(1.0f, 0.0f, 0.0f, std::sin(static_cast<float>(FrameStamp) / 1000.0f + static_cast<float>(i) / 2.0f));
     light();
@@ -474,8 +489,6 @@ void TWorld::DrawBackground() const {
     glTranslatef(0.93f, 0.0f, -0.4f);
   }
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_CULL_FACE);
-  glEnable(GL_DEPTH_TEST);
 }
 
 void TWorld::DrawLoadingScreen() const {

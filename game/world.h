@@ -183,6 +183,9 @@ class TWorld {
   // Half the width the view shows at this distance in front of the camera.
   float ViewHalfWidthAt(float depth) const;
   void DrawBackground() const;
+  void DrawSky() const;
+  void DrawGround() const;
+  void DrawGroundLights() const;
   void DrawLoadingScreen() const;
   void DrawHud() const;
   void DrawAbout() const;

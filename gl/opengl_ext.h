@@ -29,6 +29,16 @@ void ResizeView(int32_t width, int32_t height, double far_distance);
 // Clears colour and depth and resets the current (model-view) matrix.
 void ClearFrame();
 
+// For a run of textured draws in opaque white: the texels are taken as they are instead of
+// multiplied by white, which leaves them as they are. Modulation comes back at the end.
+class ReplaceTextureScope {
+ public:
+  ReplaceTextureScope();
+  ~ReplaceTextureScope();
+  ReplaceTextureScope(const ReplaceTextureScope&) = delete;
+  ReplaceTextureScope& operator=(const ReplaceTextureScope&) = delete;
+};
+
 // Sphere-mapped texture coordinates from `texture` for the model drawing between the two calls;
 // lighting goes off and is not switched back on by the end call.
 void BeginEnvironmentMap(GLuint texture);

@@ -18,6 +18,9 @@ void ApplyDefaultRenderState() {
   glBlendFunc(GL_SRC_ALPHA, GL_DST_ALPHA);
 }
 
+ReplaceTextureScope::ReplaceTextureScope() { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE); }
+ReplaceTextureScope::~ReplaceTextureScope() { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE); }
+
 void BeginEnvironmentMap(GLuint texture) {
   glDisable(GL_LIGHTING);
   glBindTexture(GL_TEXTURE_2D, texture);
