@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <csetjmp>
 #include <cstdio>
 #include <utility>
@@ -234,36 +237,117 @@ namespace {
 // from first to last. A linear sample at coordinate c reads texels floor(c * size - 0.5) and the
 // one after, so it reaches the first from (first - 0.5) / size and the last until
 // (last + 1.5) / size; a texel more on each side covers the rounding of interpolated coordinates.
-// The texture repeats, so a run reaching either edge reads across it: the whole axis then.
+// The texture repeats: samples within half a texel of one edge read the texel at the other, so a
+// run that holds an edge texel reaches the whole axis.
 void ShowingSpan(int first, int last, int size, float& low, float& high) {
   low = 0.0f;
   high = 1.0f;
-  if (first <= 1 || last >= size - 2) return;
-  low = (static_cast<float>(first) - 1.5f) / static_cast<float>(size);
-  high = (static_cast<float>(last) + 2.5f) / static_cast<float>(size);
+  if (first <= 0 || last >= size - 1) return;
+  low = std::max(0.0f, (static_cast<float>(first) - 1.5f) / static_cast<float>(size));
+  high = std::min(1.0f, (static_cast<float>(last) + 2.5f) / static_cast<float>(size));
+}
+
+// The first and last texel of the rows from `low` to `high` (rows beyond either end are the
+// repeated ones across it), by one of the shape's tables.
+void UnionOfRows(const std::vector<int16_t>& firsts, const std::vector<int16_t>& lasts, int low, int high,
+                 int& first, int& last) {
+  const int rows = static_cast<int>(firsts.size());
+  first = INT32_MAX;
+  last = -1;
+  if (high - low + 1 >= rows) {
+    low = 0;
+    high = rows - 1;
+  }
+  for (int r = low; r <= high; ++r) {
+    const auto row = static_cast<size_t>(((r % rows) + rows) % rows);
+    if (firsts[row] > lasts[row]) continue;
+    first = std::min(first, static_cast<int>(firsts[row]));
+    last = std::max(last, static_cast<int>(lasts[row]));
+  }
 }
 
 }  // namespace
 
-TexCoordRect ShowingArea(const DecodedImage& image) {
-  TexCoordRect area;
-  if (image.format != GL_RGBA || image.width == 0 || image.height == 0) return area;
-  int x0 = image.width, x1 = -1, y0 = image.height, y1 = -1;
-  for (int y = 0; y < image.height; ++y) {
-    const uint8_t* row = &image.texels[static_cast<size_t>(y) * image.width * 4];
+ShowingShape ShapeOf(const DecodedImage& image) {
+  ShowingShape shape;
+  // Without alpha, and beyond the tables' reach, the picture is taken to show everywhere.
+  if (image.format != GL_RGBA || image.width == 0 || image.height == 0 || image.width > INT16_MAX) return shape;
+  shape.width = image.width;
+  shape.height = image.height;
+  const auto rows = static_cast<size_t>(image.height);
+  shape.alpha_first.assign(rows, static_cast<int16_t>(image.width));
+  shape.alpha_last.assign(rows, -1);
+  shape.colour_first.assign(rows, static_cast<int16_t>(image.width));
+  shape.colour_last.assign(rows, -1);
+  for (size_t y = 0; y < rows; ++y) {
+    const uint8_t* row = &image.texels[y * image.width * 4];
     for (int x = 0; x < image.width; ++x) {
-      if (row[static_cast<size_t>(x) * 4 + 3] == 0) continue;
-      x0 = std::min(x0, x);
-      x1 = std::max(x1, x);
-      y0 = std::min(y0, y);
-      y1 = std::max(y1, y);
+      const uint8_t* t = row + static_cast<size_t>(x) * 4;
+      const auto at = static_cast<int16_t>(x);
+      if (t[3] != 0) {
+        shape.alpha_first[y] = std::min(shape.alpha_first[y], at);
+        shape.alpha_last[y] = at;
+      }
+      if (t[0] != 0 || t[1] != 0 || t[2] != 0) {
+        shape.colour_first[y] = std::min(shape.colour_first[y], at);
+        shape.colour_last[y] = at;
+      }
     }
   }
-  // A wholly transparent picture shows nothing anywhere; an empty area says so.
-  if (x1 < 0) return TexCoordRect{0.0f, 0.0f, 0.0f, 0.0f};
-  ShowingSpan(x0, x1, image.width, area.s0, area.s1);
-  ShowingSpan(y0, y1, image.height, area.t0, area.t1);
+  return shape;
+}
+
+TexCoordRect ShowingShape::Area(PictureBlend blend) const {
+  if (width == 0 || height == 0) return TexCoordRect{};
+  TexCoordRect area;
+  // All the rows at once give the columns.
+  if (!Across(blend, 0.0f, 1.0f, area.s0, area.s1)) return TexCoordRect{0.0f, 0.0f, 0.0f, 0.0f};
+  auto rows_with_any = [this](const std::vector<int16_t>& firsts, const std::vector<int16_t>& lasts, float& low,
+                              float& high) {
+    int first = height, last = -1;
+    for (int r = 0; r < height; ++r) {
+      if (firsts[static_cast<size_t>(r)] > lasts[static_cast<size_t>(r)]) continue;
+      first = std::min(first, r);
+      last = r;
+    }
+    ShowingSpan(first, last, height, low, high);
+  };
+  rows_with_any(alpha_first, alpha_last, area.t0, area.t1);
+  if (blend == PictureBlend::kAdded) {
+    // Added, a sample must read some alpha and some colour: both runs of rows bound it.
+    float low = 0.0f, high = 1.0f;
+    rows_with_any(colour_first, colour_last, low, high);
+    area.t0 = std::max(area.t0, low);
+    area.t1 = std::min(area.t1, high);
+  }
   return area;
+}
+
+bool ShowingShape::Across(PictureBlend blend, float t_low, float t_high, float& s_low, float& s_high) const {
+  s_low = 0.0f;
+  s_high = 1.0f;
+  if (width == 0 || height == 0) return true;
+  // The rows the samples read, and one more each side for the rounding of interpolation.
+  const auto h = static_cast<float>(height);
+  const int low = static_cast<int>(std::floor(std::min(t_low, t_high) * h - 0.5f)) - 1;
+  const int high = static_cast<int>(std::floor(std::max(t_low, t_high) * h - 0.5f)) + 2;
+  int first = 0, last = 0;
+  UnionOfRows(alpha_first, alpha_last, low, high, first, last);
+  if (blend == PictureBlend::kAdded) {
+    int colour_first_seen = 0, colour_last_seen = 0;
+    UnionOfRows(colour_first, colour_last, low, high, colour_first_seen, colour_last_seen);
+    // Each bound is widened by the filter's reach before they are crossed.
+    float a_low = 0.0f, a_high = 0.0f, c_low = 0.0f, c_high = 0.0f;
+    if (last < 0 || colour_last_seen < 0) return false;
+    ShowingSpan(first, last, width, a_low, a_high);
+    ShowingSpan(colour_first_seen, colour_last_seen, width, c_low, c_high);
+    s_low = std::max(a_low, c_low);
+    s_high = std::min(a_high, c_high);
+    return s_low < s_high;
+  }
+  if (last < 0) return false;
+  ShowingSpan(first, last, width, s_low, s_high);
+  return true;
 }
 
 // --- Loading and upload ------------------------------------------------------------------------
@@ -284,7 +368,7 @@ GLuint UploadTexture(uint16_t width, uint16_t height, uint16_t format, const uin
   return name;
 }
 
-void LoadJpegTexture(const std::string& fileName, GLuint& texture, TexCoordRect* showing) {
+void LoadJpegTexture(const std::string& fileName, GLuint& texture, ShowingShape* showing) {
   std::vector<uint8_t> bytes;
   DecodedImage image;
   // A file that cannot be read and one whose data breaks off while decoding get the same message
@@ -295,10 +379,10 @@ void LoadJpegTexture(const std::string& fileName, GLuint& texture, TexCoordRect*
     return;
   }
   texture = UploadTexture(image.width, image.height, image.format, image.texels.data());
-  if (showing) *showing = ShowingArea(image);
+  if (showing) *showing = ShapeOf(image);
 }
 
-void LoadTgaTexture(const std::string& fileName, GLuint& texture, TexCoordRect* showing) {
+void LoadTgaTexture(const std::string& fileName, GLuint& texture, ShowingShape* showing) {
   std::vector<uint8_t> bytes;
   const platform::FileRead status = ReadTextureFile(fileName, bytes);
   if (status == platform::FileRead::Missing) {
@@ -312,7 +396,7 @@ void LoadTgaTexture(const std::string& fileName, GLuint& texture, TexCoordRect* 
   switch (error) {
     case TgaError::kNone:
       texture = UploadTexture(image.width, image.height, image.format, image.texels.data());
-      if (showing) *showing = ShowingArea(image);
+      if (showing) *showing = ShapeOf(image);
       return;
     case TgaError::kImageType: ending = ". Only 24 and 32bit TGA supported."; break;
     case TgaError::kColorMap: ending = ". Colormapped TGA files not supported."; break;
@@ -324,7 +408,7 @@ void LoadTgaTexture(const std::string& fileName, GLuint& texture, TexCoordRect* 
   ShowLoaderMessage("TGA File Error", "Couldn't load " + Quoted(fileName) + ending);
 }
 
-void LoadTextureFile(const std::string& fileName, GLuint& texture, uint8_t alphaThreshold, TexCoordRect* showing) {
+void LoadTextureFile(const std::string& fileName, GLuint& texture, uint8_t alphaThreshold, ShowingShape* showing) {
   AlphaThreshold = alphaThreshold;
   // Only the last four characters count: ".jpeg" and ".bmp" names load nothing, silently.
   if (platform::EndsWithIgnoringAsciiCase(fileName, ".jpg")) {

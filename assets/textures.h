@@ -44,28 +44,49 @@ TgaError DecodeTga(const uint8_t* data, size_t size, DecodedImage& image);
 // corrupt or cut short, or one larger than kMaxTexturePixels; `image` is then left empty.
 bool DecodeJpeg(const uint8_t* data, size_t size, uint8_t alphaThreshold, DecodedImage& image);
 
-// The part of a picture that can show, in texture coordinates: outside it, a fragment textured from
-// the picture with linear filtering has alpha 0 whatever the texture coordinates' rounding, so a
-// blend that weighs the source by its alpha leaves the pixel exactly as it was. A picture whose
-// wrapped edges or whose every texel can show is whole ([0, 1] both ways).
+// A rectangle of texture coordinates.
 struct TexCoordRect {
   float s0 = 0.0f, t0 = 0.0f, s1 = 1.0f, t1 = 1.0f;
   bool Whole() const { return s0 <= 0.0f && t0 <= 0.0f && s1 >= 1.0f && t1 >= 1.0f; }
+  bool Empty() const { return s1 <= s0 || t1 <= t0; }
 };
-TexCoordRect ShowingArea(const DecodedImage& image);
+
+// How a picture is blended into the frame: over it, weighted by its alpha (source alpha, one minus
+// source alpha), or added to it, weighted by its alpha (source alpha, one).
+enum class PictureBlend { kOver, kAdded };
+
+// Where a picture can show. A fragment textured from it with linear filtering reads the two texels
+// around its sample across and the two up; it has alpha 0 unless one of them has alpha above 0,
+// and no colour unless one of them has some. Blended over the frame, a fragment of alpha 0 leaves
+// the pixel exactly as it was; added, so does one without colour. The shape is kept row by row
+// (rows bottom first, as GL takes them): the first and last texel with alpha above 0 and with colour
+// above 0, first > last where there is none. A shape of 0 x 0 is not known: it may show anywhere.
+struct ShowingShape {
+  int32_t width = 0, height = 0;
+  std::vector<int16_t> alpha_first, alpha_last, colour_first, colour_last;
+
+  // The texture coordinates outside which nothing can show; the whole square where the shape is
+  // not known or reaches an edge (the picture repeats, so samples there read across it), an empty
+  // rectangle where nothing shows at all.
+  TexCoordRect Area(PictureBlend blend) const;
+  // The same along s, for the samples at t from t_low to t_high only; false when none of them
+  // can show.
+  bool Across(PictureBlend blend, float t_low, float t_high, float& s_low, float& s_high) const;
+};
+ShowingShape ShapeOf(const DecodedImage& image);
 
 // Loads fileName into a new texture and stores its name in texture; on any failure texture keeps
 // its value. The reader is chosen by the last four characters of the name, ignoring case: ".jpg"
 // or ".tga". Any other name loads nothing and shows nothing. alphaThreshold applies to JPEG files.
 // Failures are reported in a message box and the caller goes on.
-// Where `showing` is given, it receives the loaded picture's ShowingArea (and is left alone on failure).
+// Where `showing` is given, it receives the loaded picture's shape (and is left alone on failure).
 void LoadTextureFile(const std::string& fileName, GLuint& texture, uint8_t alphaThreshold,
-                     TexCoordRect* showing = nullptr);
+                     ShowingShape* showing = nullptr);
 
 // The two readers behind LoadTextureFile. The JPEG reader keys alpha with the threshold of the
 // last LoadTextureFile call.
-void LoadJpegTexture(const std::string& fileName, GLuint& texture, TexCoordRect* showing = nullptr);
-void LoadTgaTexture(const std::string& fileName, GLuint& texture, TexCoordRect* showing = nullptr);
+void LoadJpegTexture(const std::string& fileName, GLuint& texture, ShowingShape* showing = nullptr);
+void LoadTgaTexture(const std::string& fileName, GLuint& texture, ShowingShape* showing = nullptr);
 
 // Creates a texture from width x height texels of the given format (GL_RGB or GL_RGBA), linear
 // filtering and no mipmaps, modulating the fragment colour, and returns its name; it stays bound.

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "game/random.h"
-#include "game/showing_scissor.h"
+#include "game/showing_fill.h"
 #include "gl/fill_probe.h"
 
 void TClouds::AddCloud() {
@@ -40,7 +40,7 @@ void TClouds::Move(float dt) {
   }
 }
 
-void TClouds::Draw(const uint32_t* cloud_textures, const TexCoordRect* showing) const {
+void TClouds::Draw(const uint32_t* cloud_textures, const ShowingShape* const* shapes) const {
   glDisable(GL_LIGHTING);
   glDisable(GL_DEPTH_TEST);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -52,17 +52,18 @@ void TClouds::Draw(const uint32_t* cloud_textures, const TexCoordRect* showing) 
     glScalef(4.0f, 2.0f, 1.0f);
     glBindTexture(GL_TEXTURE_2D, cloud_textures[c.Picture & 1]);
     glColor4ub(155, 155, 155, 255);
-    const ShowingScissor scissor(showing[c.Picture & 1], QuadPlane::kXY, 0.0f, 0.0f, 1.0f, 1.0f);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(0.0f, 0.0f, 0.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(1.0f, 0.0f, 0.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(1.0f, 1.0f, 0.0f);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(0.0f, 1.0f, 0.0f);
-    glEnd();
+    DrawShowing(*shapes[c.Picture & 1], PictureBlend::kAdded, TexturedQuad::InXY(0.0f, 0.0f, 1.0f, 1.0f), [] {
+      glBegin(GL_QUADS);
+      glTexCoord2f(0.0f, 0.0f);
+      glVertex3f(0.0f, 0.0f, 0.0f);
+      glTexCoord2f(1.0f, 0.0f);
+      glVertex3f(1.0f, 0.0f, 0.0f);
+      glTexCoord2f(1.0f, 1.0f);
+      glVertex3f(1.0f, 1.0f, 0.0f);
+      glTexCoord2f(0.0f, 1.0f);
+      glVertex3f(0.0f, 1.0f, 0.0f);
+      glEnd();
+    });
   }
   glEnable(GL_LIGHTING);
   glEnable(GL_DEPTH_TEST);

@@ -27,8 +27,8 @@ class TClouds {
   // at the end of the list.
   void Move(float dt);
   // Draws the layer additively, without depth test; `cloud_textures` holds the two cloud pictures
-  // and `showing` the parts of them that can show.
-  void Draw(const uint32_t* cloud_textures, const TexCoordRect* showing) const;
+  // and `shapes` where they can show.
+  void Draw(const uint32_t* cloud_textures, const ShowingShape* const* shapes) const;
   void Empty() { Count = 0; }
 
   std::array<Cloud, kCapacity> CloudList{};

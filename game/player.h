@@ -137,7 +137,7 @@ inline bool TPlayer::IsBot() const { return Rec.IsBot != 0; }
 struct TMatchMedia {
   TSound* Sound = nullptr;
   const std::vector<GLuint>* Textures = nullptr;
-  const std::vector<TexCoordRect>* ShowingAreas = nullptr;  // beside Textures
+  const std::vector<ShowingShape>* ShowingShapes = nullptr;  // beside Textures
   TDisplayLists* Lists = nullptr;
   T3DModel* Rocket = nullptr;  // the rocket's model, recoloured per shot; null until loaded
   const std::array<TModelDesc, 4>* Descs = nullptr;  // each seat's model description
@@ -148,9 +148,10 @@ struct TMatchMedia {
   GLuint TextureAt(size_t slot) const {
     return Textures && slot < Textures->size() ? (*Textures)[slot] : 0u;
   }
-  // The part of that picture that can show; the whole of it when not known.
-  TexCoordRect ShowingAreaAt(size_t slot) const {
-    return ShowingAreas && slot < ShowingAreas->size() ? (*ShowingAreas)[slot] : TexCoordRect{};
+  // Where that picture can show; anywhere when not known.
+  const ShowingShape& ShowingShapeAt(size_t slot) const {
+    static const ShowingShape kAnywhere;
+    return ShowingShapes && slot < ShowingShapes->size() ? (*ShowingShapes)[slot] : kAnywhere;
   }
 };
 

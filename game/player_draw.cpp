@@ -15,7 +15,7 @@
 #include "game/display_lists.h"
 #include "game/player.h"
 #include "game/random.h"
-#include "game/showing_scissor.h"
+#include "game/showing_fill.h"
 #include "game/texture_slots.h"
 #include "gl/fill_probe.h"
 #include "gl/opengl_ext.h"
@@ -324,8 +324,8 @@ bool TPlayer::DrawProjectiles() {
         {
           const fill_probe::Scope probe(p.Kind == 1 ? fill_probe::Part::kSparks : p.Kind == 2 ? fill_probe::Part::kTrails : fill_probe::Part::kSmoke);
           const size_t picture = p.Kind == 1 ? slots::kSpark : p.Kind == 2 ? slots::kTrail : slots::kSmoke;
-          const ShowingScissor scissor(match.Media.ShowingAreaAt(picture), QuadPlane::kXY, 0.0f, 0.0f, 1.0f, 1.0f);
-          ParticleQuad();
+          DrawShowing(match.Media.ShowingShapeAt(picture), PictureBlend::kOver, TexturedQuad::InXY(0.0f, 0.0f, 1.0f, 1.0f),
+                      ParticleQuad);
         }
         glEnable(GL_LIGHTING);
         glEnable(GL_DEPTH_TEST);
@@ -344,8 +344,8 @@ bool TPlayer::DrawProjectiles() {
           glDisable(GL_DEPTH_TEST);
           {
             const fill_probe::Scope probe(fill_probe::Part::kMissileGlow);
-            const ShowingScissor scissor(match.Media.ShowingAreaAt(slots::kGlow), QuadPlane::kXY, -0.5f, -0.5f, 0.5f, 0.5f);
-            PlaneQuad(-0.5f, -0.5f, 0.5f, 0.5f);
+            DrawShowing(match.Media.ShowingShapeAt(slots::kGlow), PictureBlend::kAdded,
+                        TexturedQuad::InXY(-0.5f, -0.5f, 0.5f, 0.5f), [] { PlaneQuad(-0.5f, -0.5f, 0.5f, 0.5f); });
           }
           glEnable(GL_DEPTH_TEST);
           glEnable(GL_LIGHTING);
@@ -389,8 +389,8 @@ bool TPlayer::DrawProjectiles() {
           glDisable(GL_CULL_FACE);
           {
             const fill_probe::Scope probe(fill_probe::Part::kRings);
-            const ShowingScissor scissor(match.Media.ShowingAreaAt(slots::kRing), QuadPlane::kXZ, -0.5f, -0.5f, 0.5f, 0.5f);
-            FlameQuad(0.5f);
+            DrawShowing(match.Media.ShowingShapeAt(slots::kRing), PictureBlend::kOver,
+                        TexturedQuad::InXZ(-0.5f, -0.5f, 0.5f, 0.5f), [] { FlameQuad(0.5f); });
           }
           glScalef(0.7f, 0.7f, 0.7f);
           glBindTexture(GL_TEXTURE_2D, match_.Media.TextureAt(slots::kGlow));
@@ -398,8 +398,8 @@ bool TPlayer::DrawProjectiles() {
           glBlendFunc(GL_SRC_ALPHA, GL_ONE);
           {
             const fill_probe::Scope probe(fill_probe::Part::kBlastGlow);
-            const ShowingScissor scissor(match.Media.ShowingAreaAt(slots::kGlow), QuadPlane::kXY, -1.0f, -1.0f, 1.0f, 1.0f);
-            PlaneQuad(-1.0f, -1.0f, 1.0f, 1.0f);
+            DrawShowing(match.Media.ShowingShapeAt(slots::kGlow), PictureBlend::kAdded,
+                        TexturedQuad::InXY(-1.0f, -1.0f, 1.0f, 1.0f), [] { PlaneQuad(-1.0f, -1.0f, 1.0f, 1.0f); });
           }
           glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
           glColor4f(1.0f, 1.0f, 1.0f, 1.0f);

@@ -98,7 +98,7 @@ TWorld::TWorld(const platform::GameSettings& settings, WorldFolders folders) : F
   Lists = std::make_unique<TDisplayLists>();
   Match.Media.Sound = Sound;
   Match.Media.Textures = &Textures;
-  Match.Media.ShowingAreas = &ShowingAreas;
+  Match.Media.ShowingShapes = &ShowingShapes;
   Match.Media.Lists = Lists.get();
   Match.Media.Descs = &ModelDescs;
   Match.Media.EngineSounds = &EngineSounds;
@@ -147,8 +147,8 @@ TWorld::~TWorld() {
 }
 
 void TWorld::LoadOne(const std::string& file, size_t index, uint8_t alpha_threshold, float progress) {
-  if (ShowingAreas.size() < Textures.size()) ShowingAreas.resize(Textures.size());
-  LoadTextureFile(ContentFile("textures/" + file), Textures[index], alpha_threshold, &ShowingAreas[index]);
+  if (ShowingShapes.size() < Textures.size()) ShowingShapes.resize(Textures.size());
+  LoadTextureFile(ContentFile("textures/" + file), Textures[index], alpha_threshold, &ShowingShapes[index]);
   LoadProgress = progress;
   Frame();
 }
@@ -167,7 +167,7 @@ void TWorld::LoadRocket() {
 
 void TWorld::LoadTextures() {
   Textures.assign(slots::kSkyFirst, 0);
-  ShowingAreas.assign(slots::kSkyFirst, TexCoordRect{});
+  ShowingShapes.assign(slots::kSkyFirst, ShowingShape{});
   for (int i = 0; i < 8; ++i) {
     // The glow picture (misc7) keeps every pixel; the others lose their darkest ones.
     LoadOne("misc" + std::to_string(i) + ".jpg", static_cast<size_t>(i), i == slots::kGlow ? 0 : 70,
@@ -373,9 +373,9 @@ void TWorld::GamePass() {
   }
   Match.StepField();
   const GLuint cloud_pictures[2] = {TextureAt(slots::kCloudFirst), TextureAt(slots::kCloudFirst + 1)};
-  const TexCoordRect cloud_areas[2] = {Match.Media.ShowingAreaAt(slots::kCloudFirst),
-                                       Match.Media.ShowingAreaAt(slots::kCloudFirst + 1)};
-  Match.Clouds.Draw(cloud_pictures, cloud_areas);
+  const ShowingShape* cloud_shapes[2] = {&Match.Media.ShowingShapeAt(slots::kCloudFirst),
+                                         &Match.Media.ShowingShapeAt(slots::kCloudFirst + 1)};
+  Match.Clouds.Draw(cloud_pictures, cloud_shapes);
   glEnable(GL_LIGHTING);
   Match.DrawItems(BackgroundCount);
   glDisable(GL_LIGHTING);

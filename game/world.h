@@ -99,8 +99,8 @@ class TWorld {
   // collisions setting are the run's.
   TMatch Match;
   std::vector<GLuint> Textures;
-  // Beside each texture, the part of its picture that can show (see ShowingArea).
-  std::vector<TexCoordRect> ShowingAreas;
+  // Beside each texture, where its picture can show.
+  std::vector<ShowingShape> ShowingShapes;
   // The picture in a slot (see texture_slots.h), or none while the set is not loaded that far.
   GLuint TextureAt(size_t slot) const { return Match.Media.TextureAt(slot); }
   // The spheres and model objects drawn every frame; made with the rendering context.
