@@ -51,6 +51,9 @@ void PointOf(const TexturedQuad& quad, float s, float t, float (&p)[3]) {
 // Whole pixels: a pixel is filled when its centre lies inside the quad, and one more beyond the
 // box on every side covers the difference between this arithmetic and the renderer's.
 constexpr float kLimit = 1e6f;
+// The screen area, in pixels, below which a quad's showing area is filled whole: setting a scissor
+// box and changing it again costs the main thread more than such an area's fill.
+constexpr float kSmallest = 64.0f * 64.0f;
 GLint PixelBelow(float v) { return static_cast<GLint>(std::floor(std::clamp(v, -kLimit, kLimit))) - 1; }
 GLint PixelAbove(float v) { return static_cast<GLint>(std::ceil(std::clamp(v, -kLimit, kLimit))) + 1; }
 
@@ -94,6 +97,11 @@ void DrawShowing(const ShowingShape& shape, PictureBlend blend, const TexturedQu
     bottom = std::min(bottom, c.y);
     top = std::max(top, c.y);
   }
+  // A small quad costs less to fill whole than to confine.
+  if ((right - left) * (top - bottom) < kSmallest) {
+    draw();
+    return;
+  }
   glEnable(GL_SCISSOR_TEST);
 
   // Square to the screen and at one depth, texture coordinates run straight along the screen's
@@ -123,8 +131,10 @@ void DrawShowing(const ShowingShape& shape, PictureBlend blend, const TexturedQu
   const float u00 = s_across ? c00.x : c00.y, du_ds = ((s_across ? c10.x : c10.y) - u00) / ds;
   const float v_low = s_across ? bottom : left, v_high = s_across ? top : right;
   const GLint first = PixelBelow(v_low), last = PixelAbove(v_high);
-  // Bands of whole pixels that meet but never overlap, sixteen at most across the quad.
-  const GLint band = std::max<GLint>(4, (last - first + 15) / 16);
+  // Bands of whole pixels that meet but never overlap. Each band sends the quad again, which costs
+  // the main thread about as much as filling a few thousand pixels: bands are 64 pixels at least,
+  // and six at most.
+  const GLint band = std::max<GLint>(64, (last - first + 5) / 6);
   for (GLint from = first; from < last; from += band) {
     const GLint to = std::min(from + band, last);
     // The texture rows the band's pixel centres can sample, a pixel more each side.
