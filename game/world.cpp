@@ -393,7 +393,11 @@ static void EnterTextFrame(double far_plane) {
 float TWorld::ViewHalfWidthAt(float depth) const {
   // The view is 70 degrees high; its width follows the screen's shape.
   const float aspect = Height > 0 ? static_cast<float>(Width) / static_cast<float>(Height) : 4.0f / 3.0f;
-  return depth * std::tan(35.0f * 3.14159265f / 180.0f) * aspect;
+  // tan 35 degrees as a float, written out: an optimising build folds the call to this nearest
+  // value while an unoptimised one calls the library, whose tanf is a unit in the last place
+  // lower, and at a wide screen that moves the edge of the sky by a pixel between the two.
+  constexpr float kTanHalfView = 0x1.66819ep-1f;
+  return depth * kTanHalfView * aspect;
 }
 
 void TWorld::DrawBackground() const {
