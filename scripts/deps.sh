@@ -15,6 +15,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev
   desktop-file-utils shared-mime-info appstream groff-base lintian dpkg-dev file
   gettext qt6-translations-l10n
+  libenet-dev
 )
 
 missing=()
