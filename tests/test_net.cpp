@@ -11,6 +11,7 @@
 
 #include "net/address.h"
 #include "net/enet_transport.h"
+#include "net/udp_relay.h"
 
 namespace {
 
@@ -163,6 +164,54 @@ TEST(EnetTransport, JoiningWhereNobodyListensFailsWithAReason) {
   problem.clear();
   EXPECT_FALSE(net::JoinTransport({"no-such-host.invalid", 47219}, 300, problem));
   EXPECT_NE(problem.find("not found"), std::string::npos) << problem;
+}
+
+// Through a relay of 50 ms each way, jittered by 10 ms, losing 3 % of datagrams: every reliable
+// message arrives once and in order, and the round trip ENet measures is the relay's.
+TEST(EnetTransport, ReliableMessagesSurviveALossyLateNetwork) {
+  uint16_t port = 0;
+  auto host = HostOnFreePort(port);
+  ASSERT_TRUE(host);
+  std::string problem;
+  std::unique_ptr<net::UdpRelay> relay;
+  uint16_t relay_port = 47500;
+  for (; !relay && relay_port < 47600; ++relay_port) relay = net::UdpRelay::Start(relay_port, port, {50, 10, 0.03, 7}, problem);
+  ASSERT_TRUE(relay) << problem;
+  --relay_port;
+
+  std::unique_ptr<net::Transport> joiner;
+  std::thread joining([&] { joiner = net::JoinTransport({"127.0.0.1", relay_port}, 3000, problem); });
+  const auto joined = WaitFor(*host, net::TransportEvent::Kind::kJoined);
+  joining.join();
+  ASSERT_TRUE(joiner && joined) << problem;
+
+  // A message each way every 5 ms, as a match sends its frames: a datagram each, and their
+  // acknowledgements, some hundreds in all.
+  constexpr int kMessages = 200;
+  std::vector<std::string> up, down;
+  int sent = 0;
+  auto next_send = std::chrono::steady_clock::now();
+  const auto until = next_send + std::chrono::seconds(15);
+  while ((up.size() < kMessages || down.size() < kMessages) && std::chrono::steady_clock::now() < until) {
+    if (sent < kMessages && std::chrono::steady_clock::now() >= next_send) {
+      joiner->Send(0, "up " + std::to_string(sent), true);
+      host->Send(joined->peer, "down " + std::to_string(sent), true);
+      ++sent;
+      next_send += std::chrono::milliseconds(5);
+    }
+    if (auto event = host->Next(1); event && event->kind == net::TransportEvent::Kind::kMessage) up.push_back(event->bytes);
+    if (auto event = joiner->Next(1); event && event->kind == net::TransportEvent::Kind::kMessage) down.push_back(event->bytes);
+  }
+  ASSERT_EQ(up.size(), static_cast<size_t>(kMessages));
+  ASSERT_EQ(down.size(), static_cast<size_t>(kMessages));
+  for (int i = 0; i < kMessages; ++i) {
+    EXPECT_EQ(up[static_cast<size_t>(i)], "up " + std::to_string(i));
+    EXPECT_EQ(down[static_cast<size_t>(i)], "down " + std::to_string(i));
+  }
+  EXPECT_GT(relay->Dropped(), 0u) << "the relay lost nothing: the test proved nothing about losses";
+  const uint32_t round_trip = host->RoundTripMs(joined->peer);
+  EXPECT_GE(round_trip, 60u);
+  EXPECT_LE(round_trip, 250u);
 }
 
 }  // namespace
