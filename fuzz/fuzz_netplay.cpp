@@ -1,0 +1,33 @@
+// fuzz_netplay.cpp: a network peer's message read as a host reads it. Whatever the bytes, the
+// reader either refuses them with a one-line reason or returns a message within the protocol's
+// bounds that writes back to the very same bytes' meaning: encoded again, it decodes to itself.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <variant>
+
+#include "net/messages.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  net::Message message;
+  std::string why;
+  if (!net::Decode(bytes, message, why)) {
+    if (why.empty() || why.find('\n') != std::string::npos) std::abort();
+    return 0;
+  }
+  if (const auto* inputs = std::get_if<net::Inputs>(&message)) {
+    if (inputs->seat >= net::kMaxSeats || inputs->frames.empty() || inputs->frames.size() > net::kMaxFramesInInputs) std::abort();
+    for (const net::SeatInput& frame : inputs->frames) {
+      if (frame.controls > net::kControlBits) std::abort();
+    }
+  }
+  if (const auto* lineup = std::get_if<net::Lineup>(&message)) {
+    if (lineup->seats.empty() || lineup->seats.size() > net::kMaxSeats || lineup->graphics > 2) std::abort();
+  }
+  net::Message again;
+  std::string again_why;
+  if (!net::Decode(net::Encode(message), again, again_why) || !(again == message)) std::abort();
+  return 0;
+}
