@@ -98,9 +98,23 @@ class TPlayer {
   // Silences this aircraft's engine, if the sound in its slot is still the one it started.
   void StopEngineSound();
 
-  // The record is the aircraft's only game state: input mapping and the HUD read and write it
-  // directly, and a plug-in receives it byte for byte.
+  // The record is the aircraft's game state, but for what Carried holds: input mapping and the HUD
+  // read and write it directly, and a plug-in receives it byte for byte.
   TPlayerRecord Rec;
+
+  // What the aircraft carries from one frame to the next besides its record, kept with it where a
+  // match is saved to be gone back to.
+  struct Carried {
+    bool pitched_this_frame = false;
+    bool turn_kept = false;
+    float cooldown_overrun = 0.0f;
+  };
+  Carried CarriedState() const { return {pitched_this_frame_, turn_kept_, cooldown_overrun_}; }
+  void RestoreCarried(const Carried& carried) {
+    pitched_this_frame_ = carried.pitched_this_frame;
+    turn_kept_ = carried.turn_kept;
+    cooldown_overrun_ = carried.cooldown_overrun;
+  }
 
  private:
   TMatchContext& match_;

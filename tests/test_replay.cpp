@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "arena/match_world.h"
+#include "game/match_state.h"
 #include "game/recording.h"
 #include "game/replay.h"
 #include "game/window_proc.h"
@@ -120,6 +121,55 @@ TEST(Replay, TheRecordedControlsPlayTheSameMatchFrameByFrame) {
   EXPECT_GE(from, 200u);
   EXPECT_LT(from, played.digests.size()) << "a changed control left the match as it was";
   EXPECT_NE(other.back(), played.digests.back());
+}
+
+// A match saved mid-way and put back plays on exactly as it did: what a network match relies on
+// to go back to a frame whose controls it guessed wrong. Both seats fly and fire throughout, so
+// projectiles, hits, debris and the random generator all move between the save and the return.
+TEST(Replay, AMatchPutBackToASavedFramePlaysOnAsBefore) {
+  FailOnAnyMessageBox();
+  const Played played = Record();
+  ASSERT_GT(played.frames.size(), 500u);
+  MatchWorld world;
+  ASSERT_TRUE(world.Open(kSettings, KX_BASE_DIR)) << world.error;
+  world.StartMatch(2, 0, kSeed);
+  auto play = [&world, &played](size_t from, size_t to) {
+    std::vector<uint64_t> digests;
+    for (size_t i = from; i < to; ++i) {
+      World->ReplayFrame = &played.frames[i];
+      world.Frame(1000);
+      digests.push_back(match_digest::FrameDigest());
+    }
+    World->ReplayFrame = nullptr;
+    return digests;
+  };
+  play(0, 300);
+  const std::string saved = SaveMatchState(World->Match);
+  const uint64_t at_save = match_digest::FrameDigest();
+  const std::vector<uint64_t> first = play(300, 500);
+  EXPECT_NE(first.back(), at_save);
+  ASSERT_TRUE(LoadMatchState(World->Match, saved));
+  EXPECT_EQ(match_digest::FrameDigest(), at_save);
+  EXPECT_EQ(play(300, 500), first);
+  EXPECT_EQ(first.back(), played.digests[499]) << "the match saved and put back is the recorded one";
+
+  // What an aircraft carries between frames comes back with it.
+  TPlayer& seat = *World->Match.Seats[1];
+  const TPlayer::Carried before = seat.CarriedState();
+  seat.RestoreCarried({true, true, 0.375f});
+  const std::string marked = SaveMatchState(World->Match);
+  seat.RestoreCarried({});
+  ASSERT_TRUE(LoadMatchState(World->Match, marked));
+  EXPECT_TRUE(seat.CarriedState().pitched_this_frame && seat.CarriedState().turn_kept);
+  EXPECT_EQ(seat.CarriedState().cooldown_overrun, 0.375f);
+  seat.RestoreCarried(before);
+
+  // A state of other seats is refused, and leaves the match as it was.
+  std::string other = saved;
+  other[0] = 3;
+  EXPECT_FALSE(LoadMatchState(World->Match, other));
+  EXPECT_FALSE(LoadMatchState(World->Match, saved.substr(0, saved.size() - 1)));
+  EXPECT_EQ(match_digest::FrameDigest(), first.back());
 }
 
 // The recordings the recorder left in `folder`, oldest first.
