@@ -22,6 +22,15 @@ void FrameSync::SetLocal(uint8_t seat, const SeatInput& input) {
   known_[seat].emplace(next_ + options_.input_delay, input);
 }
 
+void FrameSync::TakeOver(uint8_t seat) {
+  if (seat >= known_.size() || options_.local[seat]) return;
+  options_.local[seat] = true;
+  auto& timeline = known_[seat];
+  uint32_t frame = confirmed_;
+  while (timeline.count(frame) != 0) ++frame;
+  for (; frame < next_ + options_.input_delay; ++frame) timeline.emplace(frame, SeatInput{});
+}
+
 bool FrameSync::Receive(const Inputs& inputs) {
   if (inputs.seat >= known_.size() || options_.local[inputs.seat]) return false;
   auto& seat = known_[inputs.seat];
@@ -109,8 +118,11 @@ Inputs FrameSync::LocalInputs(uint8_t seat, uint32_t from) const {
   inputs.first_frame = from;
   if (seat >= known_.size()) return inputs;
   const auto& timeline = known_[seat];
-  for (auto it = timeline.find(from); it != timeline.end() && inputs.frames.size() < kMaxFramesInInputs; ++it) {
-    if (it->first != from + inputs.frames.size()) break;
+  auto it = timeline.lower_bound(from);
+  if (it == timeline.end()) return inputs;
+  inputs.first_frame = it->first;
+  for (; it != timeline.end() && inputs.frames.size() < kMaxFramesInInputs; ++it) {
+    if (it->first != inputs.first_frame + inputs.frames.size()) break;
     inputs.frames.push_back(it->second);
   }
   return inputs;

@@ -61,14 +61,19 @@ class FrameSync {
   // counting frames run again after going back).
   uint32_t Advance(uint32_t wanted);
 
+  // Takes over a seat whose peer has gone: from the first frame not known for it, the seat holds
+  // nothing, and it is this peer's to send from then on.
+  void TakeOver(uint8_t seat);
+
   // The next frame to run, and the first frame not yet known for every seat.
   uint32_t Next() const { return next_; }
   uint32_t Confirmed() const { return confirmed_; }
+  uint32_t InputDelay() const { return options_.input_delay; }
   // Frames run again after going back, since the start.
   uint64_t Rerun() const { return rerun_; }
 
-  // This peer's controls for one of its seats from `from`, as many frames as are known, at most
-  // kMaxFramesInInputs: what a message to the others carries.
+  // This peer's controls for one of its seats from the first frame known at or after `from`, as
+  // many frames in a row as are known, at most kMaxFramesInInputs: what a message carries.
   Inputs LocalInputs(uint8_t seat, uint32_t from) const;
   // The controls every seat had in a frame that is known for all of them.
   std::vector<SeatInput> ConfirmedFrame(uint32_t frame) const;

@@ -1,0 +1,180 @@
+// match_link.cpp: see match_link.h.
+#include "net/match_link.h"
+
+#include <algorithm>
+
+#include "net/lobby.h"
+
+namespace net {
+
+MatchLink::MatchLink(Transport& transport, FrameSync& sync, const LinkOptions& options)
+    : transport_(transport), sync_(sync), options_(options), sent_seats_(SeatsOf(options.lineup, options.self)) {
+  for (const auto& [peer, id] : options_.peers) {
+    peer_of_[id] = peer;
+    last_heard_[peer] = 0;
+  }
+}
+
+std::string MatchLink::NameOf(uint8_t peer) const {
+  for (const LineupSeat& seat : options_.lineup.seats) {
+    if (seat.peer == peer && !seat.bot) return seat.person.name;
+  }
+  return peer == 0 ? "the host" : "peer " + std::to_string(peer);
+}
+
+void MatchLink::Exchange(uint32_t now_ms) {
+  if (!stopped_.empty()) return;
+  for (auto& [peer, heard] : last_heard_) {
+    if (heard == 0) heard = now_ms;  // the clock starts with the first exchange
+  }
+  while (auto event = transport_.Next(0)) {
+    const auto found = peer_of_.find(event->peer);
+    if (found == peer_of_.end()) continue;
+    const uint8_t peer = found->second;
+    if (event->kind == TransportEvent::Kind::kLeft) {
+      Drop(peer, NameOf(peer) + " left");
+    } else if (event->kind == TransportEvent::Kind::kMessage) {
+      Take(peer, event->bytes, now_ms);
+    }
+    if (!stopped_.empty()) return;
+  }
+  // A peer silent too long is gone.
+  std::vector<uint8_t> silent;
+  for (const auto& [peer, heard] : last_heard_) {
+    if (now_ms - heard >= options_.silence_ms) silent.push_back(peer);
+  }
+  for (const uint8_t peer : silent) Drop(peer, NameOf(peer) + " has said nothing for " + std::to_string(options_.silence_ms / 1000) + " s");
+  if (!stopped_.empty()) return;
+  // The seats of peers that have gone hold nothing, frame after frame.
+  for (const uint8_t seat : taken_seats_) sync_.SetLocal(seat, SeatInput{});
+  SendInputs();
+}
+
+void MatchLink::Take(uint8_t peer, const std::string& bytes, uint32_t now_ms) {
+  if (last_heard_.count(peer) == 0) return;
+  last_heard_[peer] = now_ms;
+  Message message;
+  std::string problem;
+  if (!Decode(bytes, message, problem)) {
+    Drop(peer, NameOf(peer) + " sent a malformed message (" + problem + ")");
+    return;
+  }
+  const bool host = options_.self == 0;
+  if (const auto* inputs = std::get_if<Inputs>(&message)) {
+    if (host) {
+      const std::vector<uint8_t> theirs = SeatsOf(options_.lineup, peer);
+      if (std::find(theirs.begin(), theirs.end(), inputs->seat) == theirs.end()) {
+        Drop(peer, NameOf(peer) + " sent controls for seat " + std::to_string(inputs->seat + 1) + ", not its own");
+        return;
+      }
+    }
+    if (!sync_.Receive(*inputs)) {
+      if (host) {
+        Drop(peer, NameOf(peer) + " sent other controls for frames it had sent");
+      } else {
+        Stop("the host sent other controls for frames it had sent");
+      }
+      return;
+    }
+    // The host passes each joiner's controls on to the others, as they came.
+    if (host) {
+      for (const auto& [other, id] : options_.peers) {
+        if (other != peer && last_heard_.count(other) != 0) transport_.Send(id, bytes, false);
+      }
+    }
+  } else if (const auto* digest = std::get_if<net::Digest>(&message)) {
+    if (!host) return;
+    their_digests_[digest->frame][peer] = digest->digest;
+    Compare(digest->frame);
+  } else if (const auto* refuse = std::get_if<Refuse>(&message)) {
+    // Only the host stops a match, and only by saying why.
+    if (!host) stopped_ = refuse->reason;
+  } else if (std::holds_alternative<Bye>(message)) {
+    if (host) {
+      Drop(peer, NameOf(peer) + " left");
+    } else {
+      stopped_ = "the host left the match";
+    }
+  } else {
+    // Hello and lineup belong before the match.
+    if (host) {
+      Drop(peer, NameOf(peer) + " sent a message that has no place in a match");
+    } else {
+      Stop("the host sent a message that has no place in a match");
+    }
+  }
+}
+
+void MatchLink::Drop(uint8_t peer, const std::string& why) {
+  if (last_heard_.erase(peer) == 0) return;
+  const auto id = options_.peers.find(peer);
+  if (options_.self != 0) {
+    // A joiner without its host has no match.
+    stopped_ = why;
+    if (id != options_.peers.end()) transport_.Drop(id->second);
+    return;
+  }
+  if (id != options_.peers.end()) transport_.Drop(id->second);
+  notices_.push_back(why + ": its seats fly on with no keys");
+  // Its seats are the host's to send from now on, holding nothing.
+  for (const uint8_t seat : SeatsOf(options_.lineup, peer)) {
+    sync_.TakeOver(seat);
+    sent_seats_.push_back(seat);
+    taken_seats_.push_back(seat);
+  }
+}
+
+void MatchLink::Stop(const std::string& why) {
+  stopped_ = why;
+  if (options_.self == 0) {
+    const std::string bytes = Encode(Refuse{why});
+    for (const auto& [peer, heard] : last_heard_) transport_.Send(options_.peers.at(peer), bytes, true);
+  }
+}
+
+void MatchLink::Digest(uint32_t frame, uint64_t digest) {
+  if (!stopped_.empty() || options_.digest_every == 0 || frame % options_.digest_every != 0) return;
+  if (options_.self != 0) {
+    transport_.Send(options_.peers.at(0), Encode(net::Digest{frame, digest}), true);
+    return;
+  }
+  own_digests_[frame] = digest;
+  Compare(frame);
+}
+
+void MatchLink::Compare(uint32_t frame) {
+  const auto own = own_digests_.find(frame);
+  const auto theirs = their_digests_.find(frame);
+  if (own == own_digests_.end() || theirs == their_digests_.end()) return;
+  for (const auto& [peer, digest] : theirs->second) {
+    if (digest != own->second) {
+      Stop("out of step at frame " + std::to_string(frame));
+      return;
+    }
+  }
+  // Older frames are settled.
+  their_digests_.erase(their_digests_.begin(), theirs);
+  own_digests_.erase(own_digests_.begin(), own);
+}
+
+void MatchLink::SendInputs() {
+  // The newest 32 frames each time: a message lost, or passed by a later one, costs nothing, and
+  // no peer runs more than that far ahead of another.
+  const uint32_t end = sync_.Next() + sync_.InputDelay() + 1;
+  const uint32_t from = end > kMaxFramesInInputs ? end - kMaxFramesInInputs : 0;
+  for (const uint8_t seat : sent_seats_) {
+    const Inputs inputs = sync_.LocalInputs(seat, from);
+    if (inputs.frames.empty()) continue;
+    const std::string bytes = Encode(inputs);
+    for (const auto& [peer, heard] : last_heard_) transport_.Send(options_.peers.at(peer), bytes, false);
+  }
+}
+
+void MatchLink::Leave() {
+  const std::string bytes = Encode(Bye{});
+  for (const auto& [peer, heard] : last_heard_) transport_.Send(options_.peers.at(peer), bytes, true);
+  last_heard_.clear();
+  stopped_ = "left";
+}
+
+}  // namespace net

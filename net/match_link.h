@@ -1,0 +1,72 @@
+// match_link.h: a network match's traffic once it has begun. The joiners talk to the host only; the
+// host checks what each sends and passes it on to the others, so that every peer learns the same
+// controls for every seat from one place.
+//
+// What a peer may send is checked, never trusted: a message that does not decode, controls for a
+// seat that is not the sender's, or a frame sent again with other controls drops that peer, with a
+// line saying why, and the match plays on. So does a peer that says nothing for `silence_ms`; the
+// host then flies its seats with no keys, and says so. Every `digest_every` frames each joiner sends
+// the host its digest of the match; one that differs from the host's stops the match on every peer
+// with "out of step at frame N".
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "net/frame_sync.h"
+#include "net/messages.h"
+#include "net/transport.h"
+
+namespace net {
+
+struct LinkOptions {
+  uint8_t self = 0;  // this peer's number: 0 for the host
+  Lineup lineup;
+  // The transport's peer for each other peer's number: for a joiner only the host (0).
+  std::map<uint8_t, PeerId> peers;
+  uint32_t digest_every = 100;
+  uint32_t silence_ms = 3000;
+};
+
+class MatchLink {
+ public:
+  MatchLink(Transport& transport, FrameSync& sync, const LinkOptions& options);
+
+  // Takes in what came (into the sync, checked, and on the host passed on), then sends this peer's
+  // controls for the recent frames: a joiner to the host, the host to every joiner.
+  void Exchange(uint32_t now_ms);
+  // This peer's digest of the match after `frame`, a confirmed frame, when it is one of every
+  // digest_every.
+  void Digest(uint32_t frame, uint64_t digest);
+  // Leaving on purpose: the others hear it at once.
+  void Leave();
+
+  // Why the match stopped for every peer; empty while it runs.
+  const std::string& Stopped() const { return stopped_; }
+  // What happened to other peers, a line each, oldest first ("peer 2 is dropped: ...").
+  const std::vector<std::string>& Notices() const { return notices_; }
+
+ private:
+  void Take(uint8_t peer, const std::string& bytes, uint32_t now_ms);
+  void Drop(uint8_t peer, const std::string& why);
+  void Stop(const std::string& why);
+  void Compare(uint32_t frame);
+  void SendInputs();
+  std::string NameOf(uint8_t peer) const;
+
+  Transport& transport_;
+  FrameSync& sync_;
+  LinkOptions options_;
+  std::map<PeerId, uint8_t> peer_of_;        // the transport's peers, by number
+  std::map<uint8_t, uint32_t> last_heard_;   // per peer still in the match
+  std::vector<uint8_t> sent_seats_;          // the seats this peer sends controls for
+  std::vector<uint8_t> taken_seats_;         // the host's: seats of peers that have gone
+  std::map<uint32_t, uint64_t> own_digests_;
+  std::map<uint32_t, std::map<uint8_t, uint64_t>> their_digests_;  // the host's, by frame and peer
+  std::string stopped_;
+  std::vector<std::string> notices_;
+};
+
+}  // namespace net
