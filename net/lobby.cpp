@@ -1,7 +1,9 @@
 // lobby.cpp: see lobby.h.
 #include "net/lobby.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace net {
 
@@ -53,6 +55,94 @@ std::vector<uint8_t> SeatsOf(const Lineup& lineup, uint8_t peer) {
     if (lineup.seats[s].peer == peer) seats.push_back(static_cast<uint8_t>(s));
   }
   return seats;
+}
+
+}  // namespace net
+
+namespace net {
+
+HostLobby::HostLobby(Transport& transport, const HostFacts& facts, std::vector<Person> people, std::vector<Person> bots,
+                     const Rules& rules)
+    : transport_(transport), facts_(facts), people_(std::move(people)), bots_(std::move(bots)), rules_(rules) {}
+
+void HostLobby::Poll() {
+  while (auto event = transport_.Next(0)) {
+    auto joined = std::find_if(joiners_.begin(), joiners_.end(), [&](const Joiner& j) { return j.id == event->peer; });
+    if (event->kind == TransportEvent::Kind::kLeft) {
+      if (joined != joiners_.end()) {
+        notices_.push_back((joined->people.empty() ? std::string("a joiner") : joined->people[0].name) + " left");
+        joiners_.erase(joined);
+      }
+      continue;
+    }
+    if (event->kind != TransportEvent::Kind::kMessage) continue;
+    Message message;
+    std::string problem;
+    const bool decoded = Decode(event->bytes, message, problem);
+    const Hello* hello = decoded ? std::get_if<Hello>(&message) : nullptr;
+    if (!hello || joined != joiners_.end()) {
+      notices_.push_back("a joiner is dropped: " + (decoded ? std::string("it said something out of turn") : problem));
+      if (joined != joiners_.end()) joiners_.erase(joined);
+      transport_.Drop(event->peer);
+      continue;
+    }
+    HostFacts facts = facts_;
+    facts.seats_taken = people_.size();
+    for (const Joiner& j : joiners_) facts.seats_taken += j.people.size();
+    const std::string refusal = AdmissionProblem(*hello, facts);
+    if (!refusal.empty()) {
+      notices_.push_back(hello->people[0].name + " is refused: " + refusal);
+      transport_.Send(event->peer, Encode(Refuse{refusal}), true);
+      continue;
+    }
+    joiners_.push_back({event->peer, hello->people});
+  }
+}
+
+Lineup HostLobby::Start(std::map<uint8_t, PeerId>& peers) {
+  std::vector<std::vector<Person>> joiner_people;
+  for (const Joiner& j : joiners_) joiner_people.push_back(j.people);
+  Lineup lineup = MakeLineup(rules_, people_, joiner_people, bots_);
+  peers.clear();
+  for (size_t j = 0; j < joiners_.size() && j < 3; ++j) {
+    const auto number = static_cast<uint8_t>(j + 1);
+    peers[number] = joiners_[j].id;
+    Lineup theirs = lineup;
+    theirs.your_peer = number;
+    transport_.Send(joiners_[j].id, Encode(theirs), true);
+  }
+  lineup.your_peer = 0;
+  return lineup;
+}
+
+JoinLobby::JoinLobby(Transport& transport, const Hello& hello) : transport_(transport) {
+  transport_.Send(0, Encode(hello), true);
+}
+
+JoinLobby::State JoinLobby::Poll() {
+  while (state_ == State::kWaiting) {
+    auto event = transport_.Next(0);
+    if (!event) break;
+    if (event->kind == TransportEvent::Kind::kLeft) {
+      state_ = State::kGone;
+      reason_ = "the host closed the connection";
+      break;
+    }
+    if (event->kind != TransportEvent::Kind::kMessage || event->peer != 0) continue;
+    Message message;
+    std::string problem;
+    if (!Decode(event->bytes, message, problem)) {
+      state_ = State::kGone;
+      reason_ = "the host sent a malformed message (" + problem + ")";
+    } else if (const auto* lineup = std::get_if<Lineup>(&message)) {
+      lineup_ = *lineup;
+      state_ = State::kStarted;
+    } else if (const auto* refuse = std::get_if<Refuse>(&message)) {
+      reason_ = refuse->reason;
+      state_ = State::kRefused;
+    }
+  }
+  return state_;
 }
 
 }  // namespace net

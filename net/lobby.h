@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "net/messages.h"
+#include "net/transport.h"
 
 namespace net {
 
@@ -36,5 +38,56 @@ Lineup MakeLineup(const Rules& rules, const std::vector<Person>& host_people,
 // The seats a peer steers in a lineup: what it may send inputs for. The host (peer 0) also steers
 // its bots.
 std::vector<uint8_t> SeatsOf(const Lineup& lineup, uint8_t peer);
+
+}  // namespace net
+
+namespace net {
+
+// The host's side before the match: joiners say hello and are taken or refused; at the start each
+// gets its lineup.
+class HostLobby {
+ public:
+  struct Joiner {
+    PeerId id = 0;
+    std::vector<Person> people;
+  };
+
+  HostLobby(Transport& transport, const HostFacts& facts, std::vector<Person> people, std::vector<Person> bots,
+            const Rules& rules);
+  // Takes in what came: a hello is answered at once, taken or refused; anything else before the
+  // start, or a second hello, drops that peer.
+  void Poll();
+  // The joiners taken, in the order they joined.
+  const std::vector<Joiner>& Joiners() const { return joiners_; }
+  // Lines on what happened, oldest first ("Guest is refused: ...").
+  const std::vector<std::string>& Notices() const { return notices_; }
+  // Starts the match: sends each joiner its lineup, and gives the host's, with the transport's
+  // peer for each joiner's number.
+  Lineup Start(std::map<uint8_t, PeerId>& peers);
+
+ private:
+  Transport& transport_;
+  HostFacts facts_;
+  std::vector<Person> people_, bots_;
+  Rules rules_;
+  std::vector<Joiner> joiners_;
+  std::vector<std::string> notices_;
+};
+
+// A joiner's side before the match: it says hello and waits for its lineup or a refusal.
+class JoinLobby {
+ public:
+  enum class State { kWaiting, kStarted, kRefused, kGone };
+  JoinLobby(Transport& transport, const Hello& hello);
+  State Poll();
+  const Lineup& lineup() const { return lineup_; }
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  Transport& transport_;
+  State state_ = State::kWaiting;
+  Lineup lineup_;
+  std::string reason_;
+};
 
 }  // namespace net

@@ -4,13 +4,16 @@
 // gone its own way stops the match for everyone.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "net/enet_transport.h"
 #include "net/frame_sync.h"
 #include "net/lobby.h"
 #include "net/match_link.h"
@@ -246,6 +249,91 @@ TEST(MatchLink, AMatchThatWentItsOwnWayStopsEveryPeerAtTheNextDigest) {
     SCOPED_TRACE(p);
     EXPECT_EQ(match.links[static_cast<size_t>(p)]->Stopped(), "out of step at frame 300");
   }
+}
+
+// The whole way over ENet on this machine: a joiner of another version is refused in one line, a
+// joiner of the same is taken, and host and joiner then play one match to the same end.
+TEST(MatchLink, OverEnetAHostTakesAJoinerAndBothPlayTheSameMatch) {
+  std::string problem;
+  std::unique_ptr<net::Transport> host;
+  uint16_t port = 47600;
+  for (; !host && port < 47700; ++port) host = net::HostTransport(port, 3, problem);
+  ASSERT_TRUE(host) << problem;
+  --port;
+  net::HostLobby lobby(*host, {"1.1.0", 99, 0}, {{"Host", "kestrix"}}, {}, {true, 2, 0, 0, 5});
+  auto join = [&](const std::string& version, std::unique_ptr<net::Transport>& transport) {
+    std::thread joining([&] { transport = net::JoinTransport({"127.0.0.1", port}, 2000, problem); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!transport && std::chrono::steady_clock::now() < until) lobby.Poll();
+    joining.join();
+    return std::make_unique<net::JoinLobby>(*transport, net::Hello{net::kProtocol, version, 99, {{"Guest", "biplane"}}});
+  };
+  auto wait = [&](net::JoinLobby& joiner) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    net::JoinLobby::State state = net::JoinLobby::State::kWaiting;
+    while (state == net::JoinLobby::State::kWaiting && std::chrono::steady_clock::now() < until) {
+      lobby.Poll();
+      host->Next(1);
+      state = joiner.Poll();
+    }
+    return state;
+  };
+  std::unique_ptr<net::Transport> old_transport, guest_transport;
+  auto old = join("1.0.9", old_transport);
+  ASSERT_TRUE(old_transport) << problem;
+  EXPECT_EQ(wait(*old), net::JoinLobby::State::kRefused);
+  EXPECT_EQ(old->Reason(), "the joiner runs version 1.0.9, the host 1.1.0");
+  old_transport.reset();
+
+  auto guest = join("1.1.0", guest_transport);
+  ASSERT_TRUE(guest_transport) << problem;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (lobby.Joiners().size() < 1 && std::chrono::steady_clock::now() < until) {
+    guest->Poll();  // sends its hello
+    lobby.Poll();
+  }
+  ASSERT_EQ(lobby.Joiners().size(), 1u);
+  std::map<uint8_t, net::PeerId> peers;
+  const net::Lineup host_lineup = lobby.Start(peers);
+  ASSERT_EQ(wait(*guest), net::JoinLobby::State::kStarted);
+  EXPECT_EQ(guest->lineup().your_peer, 1);
+  ASSERT_EQ(guest->lineup().seats.size(), 2u);
+  EXPECT_EQ(guest->lineup().seats[1].person.name, "Guest");
+  EXPECT_TRUE(guest->lineup().collisions);
+
+  ToyMatch host_match, guest_match;
+  auto make = [](int self, ToyMatch& match) {
+    net::SyncOptions options;
+    options.seats = 2;
+    options.local = {self == 0, self == 1};
+    options.input_delay = 8;
+    return std::make_unique<net::FrameSync>(options, match);
+  };
+  auto host_sync = make(0, host_match), guest_sync = make(1, guest_match);
+  net::MatchLink host_link(*host, *host_sync, {0, host_lineup, peers});
+  net::MatchLink guest_link(*guest_transport, *guest_sync, {1, guest->lineup(), {{0, 0}}});
+  const auto start = std::chrono::steady_clock::now();
+  constexpr uint32_t kFrames = 300;
+  while ((host_sync->Next() < kFrames || guest_sync->Next() < kFrames) &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+    const auto now = static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    for (int p = 0; p < 2; ++p) {
+      net::FrameSync& sync = p == 0 ? *host_sync : *guest_sync;
+      net::MatchLink& link = p == 0 ? host_link : guest_link;
+      ToyMatch& match = p == 0 ? host_match : guest_match;
+      const uint32_t next = sync.Next();
+      if (next < kFrames) sync.SetLocal(static_cast<uint8_t>(p), {Held(static_cast<size_t>(p), next + 8)});
+      if (sync.Advance(next < kFrames ? 1 : 0) == 1) link.Digest(sync.Next(), match.digest());
+      link.Exchange(now);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(host_link.Stopped(), "");
+  EXPECT_EQ(guest_link.Stopped(), "");
+  EXPECT_EQ(host_sync->Next(), kFrames);
+  EXPECT_EQ(guest_sync->Next(), kFrames);
+  EXPECT_EQ(guest_match.Save(), host_match.Save());
 }
 
 }  // namespace
