@@ -86,6 +86,8 @@ class EnetTransport final : public Transport {
     return found == peers_.end() ? 0 : found->second->roundTripTime;
   }
 
+  uint64_t BytesSent() const override { return host_->totalSentData; }
+
   // A joiner's host, connected before the transport is handed out, is peer 0.
   void Adopt(ENetPeer* peer) {
     peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(next_id_) + 1);

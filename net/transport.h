@@ -36,6 +36,9 @@ class Transport {
   virtual void Drop(PeerId peer) = 0;
   // The latest measured round trip to a peer, in milliseconds.
   virtual uint32_t RoundTripMs(PeerId peer) const = 0;
+  // Everything sent so far, in bytes as they leave in datagrams (the transport's own headers
+  // included, those of UDP and IP not).
+  virtual uint64_t BytesSent() const = 0;
 };
 
 }  // namespace net

@@ -60,6 +60,7 @@ class LossyNetwork {
     }
     void Drop(net::PeerId peer) override { dropped_.insert(static_cast<int>(peer)); }
     uint32_t RoundTripMs(net::PeerId) const override { return 2 * network_.delay_; }
+    uint64_t BytesSent() const override { return 0; }
 
    private:
     LossyNetwork& network_;
