@@ -5,7 +5,7 @@
 // traffic and the keeping in step, not the game. Prints, for each peer, what it sent a second, and
 // whether all ended in the same state.
 //
-//   build/bench/bench_netplay [SECONDS] [INPUT_DELAY_FRAMES]
+//   build/bench/bench_netplay [SECONDS] [INPUT_DELAY_FRAMES] [SEND_EVERY_FRAMES]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +51,7 @@ uint32_t Millis(std::chrono::steady_clock::time_point start) {
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
   const uint32_t delay_frames = argc > 2 ? static_cast<uint32_t>(std::atoi(argv[2])) : 14;
+  const uint32_t send_every = argc > 3 ? static_cast<uint32_t>(std::atoi(argv[3])) : 1;
   constexpr int kPeers = 4;
   std::string problem;
   std::unique_ptr<net::Transport> host;
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
     syncs.push_back(std::make_unique<net::FrameSync>(options, matches[static_cast<size_t>(p)]));
     net::Transport& transport = p == 0 ? *host : *joiners[static_cast<size_t>(p - 1)];
     net::LinkOptions link{own.your_peer, own, p == 0 ? peers : std::map<uint8_t, net::PeerId>{{0, 0}}};
+    link.send_every = send_every;
     links.push_back(std::make_unique<net::MatchLink>(transport, *syncs.back(), link));
   }
   std::vector<uint64_t> sent_before;
@@ -154,7 +156,8 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   const double wall = Millis(start) / 1000.0;
-  std::printf("%d peers, %u frames of input delay, 50 ms each way, 10 ms jitter, 2 %% loss, %.1f s\n", kPeers, delay_frames, wall);
+  std::printf("%d peers, %u frames of input delay, controls sent every %u frames, 50 ms each way, 10 ms jitter, 2 %% loss, %.1f s\n",
+              kPeers, delay_frames, send_every, wall);
   bool same = true;
   for (int p = 0; p < kPeers; ++p) {
     net::Transport& transport = p == 0 ? *host : *joiners[static_cast<size_t>(p - 1)];

@@ -112,7 +112,14 @@ void FrameSync::Forget() {
   for (auto& timeline : known_) timeline.erase(timeline.begin(), timeline.lower_bound(keep_from));
 }
 
-Inputs FrameSync::LocalInputs(uint8_t seat, uint32_t from) const {
+uint32_t FrameSync::FirstUnknown(uint8_t seat) const {
+  if (seat >= known_.size()) return confirmed_;
+  uint32_t frame = confirmed_;
+  while (known_[seat].count(frame) != 0) ++frame;
+  return frame;
+}
+
+Inputs FrameSync::InputsFrom(uint8_t seat, uint32_t from) const {
   Inputs inputs;
   inputs.seat = seat;
   inputs.first_frame = from;

@@ -72,9 +72,11 @@ class FrameSync {
   // Frames run again after going back, since the start.
   uint64_t Rerun() const { return rerun_; }
 
-  // This peer's controls for one of its seats from the first frame known at or after `from`, as
-  // many frames in a row as are known, at most kMaxFramesInInputs: what a message carries.
-  Inputs LocalInputs(uint8_t seat, uint32_t from) const;
+  // A seat's controls from the first frame known at or after `from`, as many frames in a row as
+  // are known, at most kMaxFramesInInputs: what a message carries.
+  Inputs InputsFrom(uint8_t seat, uint32_t from) const;
+  // The first frame, from the last confirmed one on, whose controls for the seat are not known.
+  uint32_t FirstUnknown(uint8_t seat) const;
   // The controls every seat had in a frame that is known for all of them.
   std::vector<SeatInput> ConfirmedFrame(uint32_t frame) const;
 

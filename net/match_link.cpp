@@ -15,6 +15,10 @@ MatchLink::MatchLink(Transport& transport, FrameSync& sync, const LinkOptions& o
   }
 }
 
+bool MatchLink::is_own(uint8_t seat) const {
+  return std::find(sent_seats_.begin(), sent_seats_.end(), seat) != sent_seats_.end();
+}
+
 std::string MatchLink::NameOf(uint8_t peer) const {
   for (const LineupSeat& seat : options_.lineup.seats) {
     if (seat.peer == peer && !seat.bot) return seat.person.name;
@@ -47,7 +51,7 @@ void MatchLink::Exchange(uint32_t now_ms) {
   if (!stopped_.empty()) return;
   // The seats of peers that have gone hold nothing, frame after frame.
   for (const uint8_t seat : taken_seats_) sync_.SetLocal(seat, SeatInput{});
-  SendInputs();
+  if (exchanges_++ % std::max<uint32_t>(options_.send_every, 1) == 0) SendInputs();
 }
 
 void MatchLink::Take(uint8_t peer, const std::string& bytes, uint32_t now_ms) {
@@ -68,6 +72,8 @@ void MatchLink::Take(uint8_t peer, const std::string& bytes, uint32_t now_ms) {
         return;
       }
     }
+    uint32_t& acked = acked_[peer];
+    acked = std::max(acked, inputs->have);
     if (!sync_.Receive(*inputs)) {
       if (host) {
         Drop(peer, NameOf(peer) + " sent other controls for frames it had sent");
@@ -75,12 +81,6 @@ void MatchLink::Take(uint8_t peer, const std::string& bytes, uint32_t now_ms) {
         Stop("the host sent other controls for frames it had sent");
       }
       return;
-    }
-    // The host passes each joiner's controls on to the others, as they came.
-    if (host) {
-      for (const auto& [other, id] : options_.peers) {
-        if (other != peer && last_heard_.count(other) != 0) transport_.Send(id, bytes, false);
-      }
     }
   } else if (const auto* digest = std::get_if<net::Digest>(&message)) {
     if (!host) return;
@@ -158,15 +158,30 @@ void MatchLink::Compare(uint32_t frame) {
 }
 
 void MatchLink::SendInputs() {
-  // The newest 32 frames each time: a message lost, or passed by a later one, costs nothing, and
-  // no peer runs more than that far ahead of another.
+  // To each peer still in: the seats it does not steer and this peer knows of (a joiner its own,
+  // the host every other), from the first frame that peer lacks, but no more than the newest 32
+  // frames; and what this peer itself lacks of the seats that peer sends.
+  const bool host = options_.self == 0;
   const uint32_t end = sync_.Next() + sync_.InputDelay() + 1;
-  const uint32_t from = end > kMaxFramesInInputs ? end - kMaxFramesInInputs : 0;
-  for (const uint8_t seat : sent_seats_) {
-    const Inputs inputs = sync_.LocalInputs(seat, from);
-    if (inputs.frames.empty()) continue;
-    const std::string bytes = Encode(inputs);
-    for (const auto& [peer, heard] : last_heard_) transport_.Send(options_.peers.at(peer), bytes, false);
+  const uint32_t newest_from = end > kMaxFramesInInputs ? end - kMaxFramesInInputs : 0;
+  for (const auto& [peer, heard] : last_heard_) {
+    const std::vector<uint8_t> theirs = SeatsOf(options_.lineup, peer);
+    auto is_theirs = [&theirs](uint8_t seat) { return std::find(theirs.begin(), theirs.end(), seat) != theirs.end(); };
+    uint32_t have = UINT32_MAX;
+    for (uint8_t seat = 0; seat < options_.lineup.seats.size(); ++seat) {
+      const bool they_send = host ? is_theirs(seat) : !is_own(seat);
+      if (they_send) have = std::min(have, sync_.FirstUnknown(seat));
+    }
+    if (have == UINT32_MAX) have = sync_.Confirmed();
+    const uint32_t from = std::max(newest_from, acked_[peer]);
+    for (uint8_t seat = 0; seat < options_.lineup.seats.size(); ++seat) {
+      const bool we_send = host ? !is_theirs(seat) : is_own(seat);
+      if (!we_send) continue;
+      Inputs inputs = sync_.InputsFrom(seat, from);
+      if (inputs.frames.empty()) continue;
+      inputs.have = have;
+      transport_.Send(options_.peers.at(peer), Encode(inputs), false);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // match_link.h: a network match's traffic once it has begun. The joiners talk to the host only; the
-// host checks what each sends and passes it on to the others, so that every peer learns the same
-// controls for every seat from one place.
+// host checks what each sends and passes what it has learnt on to the others, so that every peer
+// learns the same controls for every seat from one place. Each message says which frames its
+// sender still lacks, and the answer starts from there.
 //
 // What a peer may send is checked, never trusted: a message that does not decode, controls for a
 // seat that is not the sender's, or a frame sent again with other controls drops that peer, with a
@@ -28,6 +29,8 @@ struct LinkOptions {
   std::map<uint8_t, PeerId> peers;
   uint32_t digest_every = 100;
   uint32_t silence_ms = 3000;
+  // Controls go out at every send_every-th exchange, each message holding the frames since.
+  uint32_t send_every = 1;
 };
 
 class MatchLink {
@@ -55,16 +58,19 @@ class MatchLink {
   void Compare(uint32_t frame);
   void SendInputs();
   std::string NameOf(uint8_t peer) const;
+  bool is_own(uint8_t seat) const;
 
   Transport& transport_;
   FrameSync& sync_;
   LinkOptions options_;
   std::map<PeerId, uint8_t> peer_of_;        // the transport's peers, by number
   std::map<uint8_t, uint32_t> last_heard_;   // per peer still in the match
+  std::map<uint8_t, uint32_t> acked_;        // per peer, the first frame it said it lacks
   std::vector<uint8_t> sent_seats_;          // the seats this peer sends controls for
   std::vector<uint8_t> taken_seats_;         // the host's: seats of peers that have gone
   std::map<uint32_t, uint64_t> own_digests_;
   std::map<uint32_t, std::map<uint8_t, uint64_t>> their_digests_;  // the host's, by frame and peer
+  uint64_t exchanges_ = 0;
   std::string stopped_;
   std::vector<std::string> notices_;
 };

@@ -132,6 +132,7 @@ void Write(Writer& w, const Lineup& m) {
 
 void Write(Writer& w, const Inputs& m) {
   w.U8(m.seat);
+  w.U32(m.have);
   w.U32(m.first_frame);
   w.U8(static_cast<uint8_t>(m.frames.size()));
   SeatInput before;
@@ -207,6 +208,7 @@ bool Read(Reader& r, Lineup& m) {
 
 bool Read(Reader& r, Inputs& m) {
   m.seat = r.U8();
+  m.have = r.U32();
   m.first_frame = r.U32();
   const size_t count = r.U8();
   if (!r.ok()) return false;

@@ -79,6 +79,9 @@ struct SeatInput {
 // messages, so that a lost one costs nothing.
 struct Inputs {
   uint8_t seat = 0;
+  // The first frame the sender still lacks of the seats the receiver sends it: what the receiver
+  // need not send again.
+  uint32_t have = 0;
   uint32_t first_frame = 0;
   std::vector<SeatInput> frames;  // 1 to kMaxFramesInInputs
   bool operator==(const Inputs&) const = default;

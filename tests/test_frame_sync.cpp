@@ -95,7 +95,7 @@ Result Play(int peers, uint32_t frames, const Network& network, uint32_t input_d
       // Its own seat's last controls, to every other peer, a message a tick.
       const uint32_t newest = sync.Next() + input_delay;
       const uint32_t from = newest > net::kMaxFramesInInputs ? newest - net::kMaxFramesInInputs : 0;
-      const net::Inputs inputs = sync.LocalInputs(static_cast<uint8_t>(p), from);
+      const net::Inputs inputs = sync.InputsFrom(static_cast<uint8_t>(p), from);
       if (inputs.frames.empty()) continue;
       for (int q = 0; q < peers; ++q) {
         if (q == p || chance(random) < network.loss) continue;

@@ -11,6 +11,7 @@ namespace {
 net::Inputs SomeInputs() {
   net::Inputs inputs;
   inputs.seat = 2;
+  inputs.have = 123400;
   inputs.first_frame = 123456;
   for (int f = 0; f < 20; ++f) {
     net::SeatInput frame;
@@ -55,11 +56,12 @@ TEST(NetMessages, AFrameTakesOnlyWhatChangedSinceTheOneBefore) {
   net::SeatInput held;
   held.controls = 1;
   still.frames.assign(32, held);
-  // Kind, seat, first frame, count; then a byte a frame, and the one change, in the first.
-  EXPECT_EQ(net::Encode(still).size(), 1u + 1 + 4 + 1 + 32 + 2);
+  // Kind, seat, what the sender has, first frame, count; then a byte a frame, and the one change,
+  // in the first.
+  EXPECT_EQ(net::Encode(still).size(), 1u + 1 + 4 + 4 + 1 + 32 + 2);
   // The same head and 20 frame bytes; the controls twice (2 bytes each), the joystick there and
   // back (8 each), the pad once (4), the bot keys once (9).
-  EXPECT_EQ(net::Encode(SomeInputs()).size(), 7u + 20 + 4 + 16 + 4 + 9);
+  EXPECT_EQ(net::Encode(SomeInputs()).size(), 11u + 20 + 4 + 16 + 4 + 9);
 }
 
 TEST(NetMessages, BadMessagesAreRefusedWithTheirReason) {
@@ -88,11 +90,11 @@ TEST(NetMessages, BadMessagesAreRefusedWithTheirReason) {
       {"a name of 200 bytes", with(hello, 1 + 2 + 1 + 5 + 8 + 1, static_cast<char>(200)), "longer than 31"},
       {"a control character in a name", with(hello, 1 + 2 + 1 + 5 + 8 + 2, '\n'), "control character"},
       {"seat 4", with(inputs, 1, 4), "seat 4"},
-      {"no frames", with(inputs, 6, 0), "0 frames"},
-      {"33 frames", with(inputs, 6, 33), "33 frames"},
-      {"unknown fields", with(inputs, 7, static_cast<char>(0x10)), "unknown fields"},
+      {"no frames", with(inputs, 10, 0), "0 frames"},
+      {"33 frames", with(inputs, 10, 33), "33 frames"},
+      {"unknown fields", with(inputs, 11, static_cast<char>(0x10)), "unknown fields"},
       {"frames past the last number",
-       with(with(with(with(inputs, 2, '\xFF'), 3, '\xFF'), 4, '\xFF'), 5, '\xFF'), "beyond the last frame"},
+       with(with(with(with(inputs, 6, '\xFF'), 7, '\xFF'), 8, '\xFF'), 9, '\xFF'), "beyond the last frame"},
       {"graphics 3", with(good_lineup, 3, 3), "graphics level 3"},
       {"no seats", with(good_lineup, 16, 0), "0 seats"},
       {"five seats", with(good_lineup, 16, 5), "5 seats"},
