@@ -17,10 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (why.empty() || why.find('\n') != std::string::npos) std::abort();
     return 0;
   }
-  if (const auto* inputs = std::get_if<net::Inputs>(&message)) {
-    if (inputs->seat >= net::kMaxSeats || inputs->frames.empty() || inputs->frames.size() > net::kMaxFramesInInputs) std::abort();
-    for (const net::SeatInput& frame : inputs->frames) {
-      if (frame.controls > net::kControlBits) std::abort();
+  if (const auto* controls = std::get_if<net::Controls>(&message)) {
+    if (controls->runs.empty() || controls->runs.size() > net::kMaxSeats) std::abort();
+    for (const net::Inputs& run : controls->runs) {
+      if (run.seat >= net::kMaxSeats || run.frames.empty() || run.frames.size() > net::kMaxFramesInInputs) std::abort();
+      for (const net::SeatInput& frame : run.frames) {
+        if (frame.controls > net::kControlBits) std::abort();
+      }
     }
   }
   if (const auto* lineup = std::get_if<net::Lineup>(&message)) {

@@ -64,23 +64,25 @@ void MatchLink::Take(uint8_t peer, const std::string& bytes, uint32_t now_ms) {
     return;
   }
   const bool host = options_.self == 0;
-  if (const auto* inputs = std::get_if<Inputs>(&message)) {
-    if (host) {
-      const std::vector<uint8_t> theirs = SeatsOf(options_.lineup, peer);
-      if (std::find(theirs.begin(), theirs.end(), inputs->seat) == theirs.end()) {
-        Drop(peer, NameOf(peer) + " sent controls for seat " + std::to_string(inputs->seat + 1) + ", not its own");
+  if (const auto* controls = std::get_if<Controls>(&message)) {
+    uint32_t& acked = acked_[peer];
+    acked = std::max(acked, controls->have);
+    for (const Inputs& run : controls->runs) {
+      if (host) {
+        const std::vector<uint8_t> theirs = SeatsOf(options_.lineup, peer);
+        if (std::find(theirs.begin(), theirs.end(), run.seat) == theirs.end()) {
+          Drop(peer, NameOf(peer) + " sent controls for seat " + std::to_string(run.seat + 1) + ", not its own");
+          return;
+        }
+      }
+      if (!sync_.Receive(run)) {
+        if (host) {
+          Drop(peer, NameOf(peer) + " sent other controls for frames it had sent");
+        } else {
+          Stop("the host sent other controls for frames it had sent");
+        }
         return;
       }
-    }
-    uint32_t& acked = acked_[peer];
-    acked = std::max(acked, inputs->have);
-    if (!sync_.Receive(*inputs)) {
-      if (host) {
-        Drop(peer, NameOf(peer) + " sent other controls for frames it had sent");
-      } else {
-        Stop("the host sent other controls for frames it had sent");
-      }
-      return;
     }
   } else if (const auto* digest = std::get_if<net::Digest>(&message)) {
     if (!host) return;
@@ -174,14 +176,16 @@ void MatchLink::SendInputs() {
     }
     if (have == UINT32_MAX) have = sync_.Confirmed();
     const uint32_t from = std::max(newest_from, acked_[peer]);
+    Controls controls;
+    controls.have = have;
     for (uint8_t seat = 0; seat < options_.lineup.seats.size(); ++seat) {
       const bool we_send = host ? !is_theirs(seat) : is_own(seat);
       if (!we_send) continue;
-      Inputs inputs = sync_.InputsFrom(seat, from);
-      if (inputs.frames.empty()) continue;
-      inputs.have = have;
-      transport_.Send(options_.peers.at(peer), Encode(inputs), false);
+      Inputs run = sync_.InputsFrom(seat, from);
+      if (!run.frames.empty()) controls.runs.push_back(std::move(run));
     }
+    // One message for all the seats: a header, not one a seat.
+    if (!controls.runs.empty()) transport_.Send(options_.peers.at(peer), Encode(controls), false);
   }
 }
 

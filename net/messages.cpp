@@ -102,8 +102,9 @@ Person ReadPerson(Reader& r) {
   return p;
 }
 
-// Which of a frame's fields follow, against the frame before it in the same message.
-enum : uint8_t { kHasControls = 1, kHasPad = 2, kHasJoystick = 4, kHasBotKeys = 8, kAllFields = 15 };
+// Which of a frame's fields follow, against the frame before it in the same message. A byte with
+// the top bit set stands for 1 to 128 frames (its low seven bits plus one) that change nothing.
+enum : uint8_t { kHasControls = 1, kHasPad = 2, kHasJoystick = 4, kHasBotKeys = 8, kAllFields = 15, kSameFrames = 0x80 };
 
 void Write(Writer& w, const Hello& m) {
   w.U16(m.protocol);
@@ -130,18 +131,30 @@ void Write(Writer& w, const Lineup& m) {
   }
 }
 
-void Write(Writer& w, const Inputs& m) {
+void WriteRun(Writer& w, const Inputs& m) {
   w.U8(m.seat);
-  w.U32(m.have);
   w.U32(m.first_frame);
   w.U8(static_cast<uint8_t>(m.frames.size()));
   SeatInput before;
+  size_t same = 0;  // frames that changed nothing, not yet written
+  auto write_same = [&w, &same] {
+    while (same > 0) {
+      const size_t run = std::min<size_t>(same, 128);
+      w.U8(static_cast<uint8_t>(kSameFrames | (run - 1)));
+      same -= run;
+    }
+  };
   for (const SeatInput& f : m.frames) {
     uint8_t has = 0;
     if (f.controls != before.controls) has |= kHasControls;
     if (f.pad_y != before.pad_y) has |= kHasPad;
     if (f.joy_y != before.joy_y || f.joy_buttons != before.joy_buttons) has |= kHasJoystick;
     if (f.bot_keys != before.bot_keys) has |= kHasBotKeys;
+    if (has == 0) {
+      ++same;
+      continue;
+    }
+    write_same();
     w.U8(has);
     if (has & kHasControls) w.U16(f.controls);
     if (has & kHasPad) w.U32(f.pad_y);
@@ -152,6 +165,13 @@ void Write(Writer& w, const Inputs& m) {
     if (has & kHasBotKeys) w.Raw(f.bot_keys.data(), f.bot_keys.size());
     before = f;
   }
+  write_same();
+}
+
+void Write(Writer& w, const Controls& m) {
+  w.U32(m.have);
+  w.U8(static_cast<uint8_t>(m.runs.size()));
+  for (const Inputs& run : m.runs) WriteRun(w, run);
 }
 
 void Write(Writer& w, const Digest& m) {
@@ -206,9 +226,8 @@ bool Read(Reader& r, Lineup& m) {
   return r.ok();
 }
 
-bool Read(Reader& r, Inputs& m) {
+bool ReadRun(Reader& r, Inputs& m) {
   m.seat = r.U8();
-  m.have = r.U32();
   m.first_frame = r.U32();
   const size_t count = r.U8();
   if (!r.ok()) return false;
@@ -216,8 +235,17 @@ bool Read(Reader& r, Inputs& m) {
   if (count == 0 || count > kMaxFramesInInputs) r.Fail(std::to_string(count) + " frames in one message");
   if (r.ok() && m.first_frame > UINT32_MAX - count) r.Fail("frames beyond the last frame number");
   SeatInput frame;
-  for (size_t i = 0; i < count && r.ok(); ++i) {
+  while (m.frames.size() < count && r.ok()) {
     const uint8_t has = r.U8();
+    if (has & kSameFrames) {
+      const size_t run = static_cast<size_t>(has & ~kSameFrames) + 1;
+      if (run > count - m.frames.size()) {
+        r.Fail("more unchanged frames than the message holds");
+        break;
+      }
+      m.frames.insert(m.frames.end(), run, frame);
+      continue;
+    }
     if (has & ~kAllFields) r.Fail("unknown fields in a frame");
     if (has & kHasControls) frame.controls = r.U16();
     if (has & kHasPad) frame.pad_y = r.U32();
@@ -228,6 +256,18 @@ bool Read(Reader& r, Inputs& m) {
     if (has & kHasBotKeys) r.Raw(frame.bot_keys.data(), frame.bot_keys.size());
     if (r.ok() && frame.controls > kControlBits) r.Fail("controls beyond the ten a seat has");
     m.frames.push_back(frame);
+  }
+  return r.ok();
+}
+
+bool Read(Reader& r, Controls& m) {
+  m.have = r.U32();
+  const size_t runs = r.U8();
+  if (r.ok() && (runs == 0 || runs > kMaxSeats)) r.Fail(std::to_string(runs) + " seats' runs in one message");
+  for (size_t i = 0; i < runs && r.ok(); ++i) {
+    Inputs run;
+    ReadRun(r, run);
+    m.runs.push_back(std::move(run));
   }
   return r.ok();
 }
@@ -272,7 +312,7 @@ bool Decode(std::string_view bytes, Message& message, std::string& problem) {
     case Kind::kHello: ok = ReadAs<Hello>(r, message); break;
     case Kind::kRefuse: ok = ReadAs<Refuse>(r, message); break;
     case Kind::kLineup: ok = ReadAs<Lineup>(r, message); break;
-    case Kind::kInputs: ok = ReadAs<Inputs>(r, message); break;
+    case Kind::kControls: ok = ReadAs<Controls>(r, message); break;
     case Kind::kDigest: ok = ReadAs<Digest>(r, message); break;
     case Kind::kBye: ok = ReadAs<Bye>(r, message); break;
     default:

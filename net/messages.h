@@ -23,7 +23,7 @@ inline constexpr size_t kMaxReasonBytes = 200;
 inline constexpr size_t kMaxFramesInInputs = 32;
 inline constexpr uint16_t kControlBits = 0x3FF;  // the nine controls and "steered by the stick"
 
-enum class Kind : uint8_t { kHello = 1, kRefuse = 2, kLineup = 3, kInputs = 4, kDigest = 5, kBye = 6 };
+enum class Kind : uint8_t { kHello = 1, kRefuse = 2, kLineup = 3, kControls = 4, kDigest = 5, kBye = 6 };
 
 struct Person {
   std::string name;   // as the HUD shows it
@@ -75,16 +75,22 @@ struct SeatInput {
   bool operator==(const SeatInput&) const = default;
 };
 
-// A seat's controls for a run of frames from first_frame. Sent unreliably and again in the next
-// messages, so that a lost one costs nothing.
+// A seat's controls for a run of frames from first_frame.
 struct Inputs {
   uint8_t seat = 0;
-  // The first frame the sender still lacks of the seats the receiver sends it: what the receiver
-  // need not send again.
-  uint32_t have = 0;
   uint32_t first_frame = 0;
   std::vector<SeatInput> frames;  // 1 to kMaxFramesInInputs
   bool operator==(const Inputs&) const = default;
+};
+
+// Controls for the seats the sender sends the receiver, a run each; sent unreliably and again in
+// the next messages, so that a lost one costs nothing.
+struct Controls {
+  // The first frame the sender still lacks of the seats the receiver sends it: what the receiver
+  // need not send again.
+  uint32_t have = 0;
+  std::vector<Inputs> runs;  // 1 to kMaxSeats
+  bool operator==(const Controls&) const = default;
 };
 
 // The match's state digest after a frame, compared between the peers every second.
@@ -99,7 +105,7 @@ struct Bye {
   bool operator==(const Bye&) const = default;
 };
 
-using Message = std::variant<Hello, Refuse, Lineup, Inputs, Digest, Bye>;
+using Message = std::variant<Hello, Refuse, Lineup, Controls, Digest, Bye>;
 
 std::string Encode(const Message& message);
 

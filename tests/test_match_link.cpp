@@ -204,9 +204,9 @@ TEST(MatchLink, AJoinerThatSendsWhatItMustNotIsDroppedAndTheOthersPlayOn) {
   } cases[] = {
       {"garbage", {std::string("\xFF\x01\x02", 3)}, "First sent a malformed message (a message of unknown kind 255)"},
       {"cut short", {net::Encode(net::Digest{1, 2}).substr(0, 5)}, "First sent a malformed message (a message cut short)"},
-      {"another peer's seat", {net::Encode(foreign)}, "First sent controls for seat 3, not its own"},
+      {"another peer's seat", {net::Encode(net::Controls{0, {foreign}})}, "First sent controls for seat 3, not its own"},
       {"a hello mid-match", {net::Encode(net::Hello{net::kProtocol, "1", 0, {{"X", "k"}}})}, "no place in a match"},
-      {"frames far ahead", {net::Encode(far)}, ""},
+      {"frames far ahead", {net::Encode(net::Controls{0, {far}})}, ""},
       {"a flood", std::vector<std::string>(3000, net::Encode(net::Digest{7, 7})), ""},
   };
   for (const Case& c : cases) {

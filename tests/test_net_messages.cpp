@@ -11,7 +11,6 @@ namespace {
 net::Inputs SomeInputs() {
   net::Inputs inputs;
   inputs.seat = 2;
-  inputs.have = 123400;
   inputs.first_frame = 123456;
   for (int f = 0; f < 20; ++f) {
     net::SeatInput frame;
@@ -37,7 +36,8 @@ TEST(NetMessages, EveryKindComesBackAsItWent) {
       net::Hello{net::kProtocol, "1.1.0", 0x0123456789ABCDEFull, {{"Quaver", "kestrix"}, {"Tesseract", "biplane"}}},
       net::Refuse{"the host plays version 1.2.0, this is 1.1.0"},
       lineup,
-      SomeInputs(),
+      net::Controls{123400, {SomeInputs()}},
+      net::Controls{7, {SomeInputs(), net::Inputs{3, 9, {net::SeatInput{}}}}},
       net::Digest{4321, 0xFEEDFACECAFEBEEFull},
       net::Bye{},
   };
@@ -56,17 +56,20 @@ TEST(NetMessages, AFrameTakesOnlyWhatChangedSinceTheOneBefore) {
   net::SeatInput held;
   held.controls = 1;
   still.frames.assign(32, held);
-  // Kind, seat, what the sender has, first frame, count; then a byte a frame, and the one change,
-  // in the first.
-  EXPECT_EQ(net::Encode(still).size(), 1u + 1 + 4 + 4 + 1 + 32 + 2);
-  // The same head and 20 frame bytes; the controls twice (2 bytes each), the joystick there and
-  // back (8 each), the pad once (4), the bot keys once (9).
-  EXPECT_EQ(net::Encode(SomeInputs()).size(), 11u + 20 + 4 + 16 + 4 + 9);
+  // Kind, what the sender has, the number of runs; a run's seat, first frame and count; the first
+  // frame's byte and its change; one byte for the 31 frames that change nothing.
+  EXPECT_EQ(net::Encode(net::Controls{0, {still}}).size(), 1u + 4 + 1 + 1 + 4 + 1 + 3 + 1);
+  // The same heads; six frames with changes, a byte each and the changes: the controls twice (2
+  // bytes each), the joystick there and back (8 each), the pad once (4), the bot keys once (9);
+  // and five runs of frames between them that change nothing, a byte each.
+  EXPECT_EQ(net::Encode(net::Controls{0, {SomeInputs()}}).size(), 12u + 6 + 4 + 16 + 4 + 9 + 5);
+  // A second seat's run costs its own head and frames only.
+  EXPECT_EQ(net::Encode(net::Controls{0, {still, still}}).size(), 1u + 4 + 1 + 2 * (1 + 4 + 1 + 3 + 1));
 }
 
 TEST(NetMessages, BadMessagesAreRefusedWithTheirReason) {
   const std::string hello = net::Encode(net::Hello{net::kProtocol, "1.1.0", 1, {{"A", "kestrix"}}});
-  const std::string inputs = net::Encode(SomeInputs());
+  const std::string inputs = net::Encode(net::Controls{5, {SomeInputs()}});
   const std::string digest = net::Encode(net::Digest{1, 2});
   auto with = [](std::string bytes, size_t at, char value) {
     bytes[at] = value;
@@ -89,12 +92,15 @@ TEST(NetMessages, BadMessagesAreRefusedWithTheirReason) {
       {"four people", with(hello, 1 + 2 + 1 + 5 + 8, 4), "4 people"},
       {"a name of 200 bytes", with(hello, 1 + 2 + 1 + 5 + 8 + 1, static_cast<char>(200)), "longer than 31"},
       {"a control character in a name", with(hello, 1 + 2 + 1 + 5 + 8 + 2, '\n'), "control character"},
-      {"seat 4", with(inputs, 1, 4), "seat 4"},
-      {"no frames", with(inputs, 10, 0), "0 frames"},
-      {"33 frames", with(inputs, 10, 33), "33 frames"},
-      {"unknown fields", with(inputs, 11, static_cast<char>(0x10)), "unknown fields"},
+      {"no runs", with(inputs, 5, 0), "0 seats' runs"},
+      {"five runs", with(inputs, 5, 5), "5 seats' runs"},
+      {"seat 4", with(inputs, 6, 4), "seat 4"},
+      {"no frames", with(inputs, 11, 0), "0 frames"},
+      {"33 frames", with(inputs, 11, 33), "33 frames"},
+      {"unknown fields", with(inputs, 12, static_cast<char>(0x10)), "unknown fields"},
+      {"more unchanged frames than it holds", with(inputs, 15, static_cast<char>(0xFF)), "more unchanged frames"},
       {"frames past the last number",
-       with(with(with(with(inputs, 6, '\xFF'), 7, '\xFF'), 8, '\xFF'), 9, '\xFF'), "beyond the last frame"},
+       with(with(with(with(inputs, 7, '\xFF'), 8, '\xFF'), 9, '\xFF'), 10, '\xFF'), "beyond the last frame"},
       {"graphics 3", with(good_lineup, 3, 3), "graphics level 3"},
       {"no seats", with(good_lineup, 16, 0), "0 seats"},
       {"five seats", with(good_lineup, 16, 5), "5 seats"},
