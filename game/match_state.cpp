@@ -6,6 +6,7 @@
 
 #include "game/match.h"
 #include "game/random.h"
+#include "game/sound.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ struct Seat {
   TPlayerRecord rec;
   TPlayer::Carried carried;
 };
+
+using Slots = std::array<platform::AudioChannel, TSound::kChannelSlots>;
 
 static_assert(std::is_trivially_copyable_v<Fields> && std::is_trivially_copyable_v<Seat>);
 
@@ -50,6 +53,7 @@ std::string SaveMatchState(const TMatch& match) {
            match.ShowPlaces, match.Items, match.Clouds, match.RankSeat, match.RankFrags, RandomSeed()};
   Put(out, f);
   for (const auto& seat : match.Seats) Put(out, Seat{seat->Rec, seat->CarriedState()});
+  Put(out, match.Media.Sound ? match.Media.Sound->Channels : Slots{});
   return out;
 }
 
@@ -57,7 +61,7 @@ bool LoadMatchState(TMatch& match, std::string_view state) {
   uint32_t seats = 0;
   if (state.size() < sizeof seats) return false;
   Take(state, seats);
-  if (seats != match.Seats.size() || state.size() != sizeof(Fields) + seats * sizeof(Seat)) return false;
+  if (seats != match.Seats.size() || state.size() != sizeof(Fields) + seats * sizeof(Seat) + sizeof(Slots)) return false;
   Fields f{};
   Take(state, f);
   match.LastSeat = f.last_seat;
@@ -84,5 +88,8 @@ bool LoadMatchState(TMatch& match, std::string_view state) {
     seat->Rec = s.rec;
     seat->RestoreCarried(s.carried);
   }
+  Slots slots{};
+  Take(state, slots);
+  if (match.Media.Sound) match.Media.Sound->Channels = slots;
   return true;
 }

@@ -104,16 +104,20 @@ class TPlayer {
 
   // What the aircraft carries from one frame to the next besides its record, kept with it where a
   // match is saved to be gone back to.
+  // The engine's playback counts: whether its slot is freed when the engine stops decides which
+  // slot the next engine gets, and the record keeps that.
   struct Carried {
     bool pitched_this_frame = false;
     bool turn_kept = false;
     float cooldown_overrun = 0.0f;
+    platform::AudioChannel engine_playback = 0;
   };
-  Carried CarriedState() const { return {pitched_this_frame_, turn_kept_, cooldown_overrun_}; }
+  Carried CarriedState() const { return {pitched_this_frame_, turn_kept_, cooldown_overrun_, engine_playback_}; }
   void RestoreCarried(const Carried& carried) {
     pitched_this_frame_ = carried.pitched_this_frame;
     turn_kept_ = carried.turn_kept;
     cooldown_overrun_ = carried.cooldown_overrun;
+    engine_playback_ = carried.engine_playback;
   }
 
  private:

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "arena/match_world.h"
+#include "game/globals.h"
 #include "game/match_state.h"
+#include "game/sound.h"
 #include "game/recording.h"
 #include "game/replay.h"
 #include "game/window_proc.h"
@@ -156,12 +158,18 @@ TEST(Replay, AMatchPutBackToASavedFramePlaysOnAsBefore) {
   // What an aircraft carries between frames comes back with it.
   TPlayer& seat = *World->Match.Seats[1];
   const TPlayer::Carried before = seat.CarriedState();
-  seat.RestoreCarried({true, true, 0.375f});
+  seat.RestoreCarried({true, true, 0.375f, 77});
+  const auto slots = Sound->Channels;
+  Sound->Channels[3] = 1234;
   const std::string marked = SaveMatchState(World->Match);
   seat.RestoreCarried({});
+  Sound->Channels[3] = 0;
   ASSERT_TRUE(LoadMatchState(World->Match, marked));
   EXPECT_TRUE(seat.CarriedState().pitched_this_frame && seat.CarriedState().turn_kept);
   EXPECT_EQ(seat.CarriedState().cooldown_overrun, 0.375f);
+  EXPECT_EQ(seat.CarriedState().engine_playback, 77u);
+  EXPECT_EQ(Sound->Channels[3], 1234u) << "the sound player's slots come back: an engine's record keeps its slot";
+  Sound->Channels = slots;
   seat.RestoreCarried(before);
 
   // A state of other seats is refused, and leaves the match as it was.
