@@ -266,6 +266,9 @@ void UnionOfRows(const std::vector<int16_t>& firsts, const std::vector<int16_t>&
   }
 }
 
+// What ShowingShape::Area gives for a blend; defined below.
+TexCoordRect WorkOutArea(const ShowingShape& shape, PictureBlend blend);
+
 }  // namespace
 
 ShowingShape ShapeOf(const DecodedImage& image) {
@@ -294,15 +297,18 @@ ShowingShape ShapeOf(const DecodedImage& image) {
       }
     }
   }
+  shape.areas = {WorkOutArea(shape, PictureBlend::kOver), WorkOutArea(shape, PictureBlend::kAdded)};
   return shape;
 }
 
-TexCoordRect ShowingShape::Area(PictureBlend blend) const {
-  if (width == 0 || height == 0) return TexCoordRect{};
+namespace {
+
+TexCoordRect WorkOutArea(const ShowingShape& shape, PictureBlend blend) {
   TexCoordRect area;
   // All the rows at once give the columns.
-  if (!Across(blend, 0.0f, 1.0f, area.s0, area.s1)) return TexCoordRect{0.0f, 0.0f, 0.0f, 0.0f};
-  auto rows_with_any = [this](const std::vector<int16_t>& firsts, const std::vector<int16_t>& lasts, float& low,
+  if (!shape.Across(blend, 0.0f, 1.0f, area.s0, area.s1)) return TexCoordRect{0.0f, 0.0f, 0.0f, 0.0f};
+  const int height = shape.height;
+  auto rows_with_any = [height](const std::vector<int16_t>& firsts, const std::vector<int16_t>& lasts, float& low,
                               float& high) {
     int first = height, last = -1;
     for (int r = 0; r < height; ++r) {
@@ -312,16 +318,18 @@ TexCoordRect ShowingShape::Area(PictureBlend blend) const {
     }
     ShowingSpan(first, last, height, low, high);
   };
-  rows_with_any(alpha_first, alpha_last, area.t0, area.t1);
+  rows_with_any(shape.alpha_first, shape.alpha_last, area.t0, area.t1);
   if (blend == PictureBlend::kAdded) {
     // Added, a sample must read some alpha and some colour: both runs of rows bound it.
     float low = 0.0f, high = 1.0f;
-    rows_with_any(colour_first, colour_last, low, high);
+    rows_with_any(shape.colour_first, shape.colour_last, low, high);
     area.t0 = std::max(area.t0, low);
     area.t1 = std::min(area.t1, high);
   }
   return area;
 }
+
+}  // namespace
 
 bool ShowingShape::Across(PictureBlend blend, float t_low, float t_high, float& s_low, float& s_high) const {
   s_low = 0.0f;

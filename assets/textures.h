@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -64,11 +65,15 @@ enum class PictureBlend { kOver, kAdded };
 struct ShowingShape {
   int32_t width = 0, height = 0;
   std::vector<int16_t> alpha_first, alpha_last, colour_first, colour_last;
+  // Area's answer for each blend, worked out once by ShapeOf: it is asked for every quad drawn.
+  std::array<TexCoordRect, 2> areas{};
 
   // The texture coordinates outside which nothing can show; the whole square where the shape is
   // not known or reaches an edge (the picture repeats, so samples there read across it), an empty
   // rectangle where nothing shows at all.
-  TexCoordRect Area(PictureBlend blend) const;
+  TexCoordRect Area(PictureBlend blend) const {
+    return width == 0 || height == 0 ? TexCoordRect{} : areas[blend == PictureBlend::kAdded ? 1 : 0];
+  }
   // The same along s, for the samples at t from t_low to t_high only; false when none of them
   // can show.
   bool Across(PictureBlend blend, float t_low, float t_high, float& s_low, float& s_high) const;

@@ -20,26 +20,9 @@
 #include "net/lobby.h"
 #include "net/match_link.h"
 #include "net/udp_relay.h"
+#include "tests/support/digest_match.h"
 
 namespace {
-
-class DigestMatch final : public net::SyncedMatch {
- public:
-  void Step(const std::vector<net::SeatInput>& seats, bool) override {
-    for (const net::SeatInput& s : seats) digest_ = (digest_ ^ s.controls) * 0x100000001B3ull;
-    ++frames_;
-  }
-  std::string Save() const override { return std::to_string(digest_) + "/" + std::to_string(frames_); }
-  void Load(const std::string& state) override {
-    const size_t slash = state.find('/');
-    digest_ = std::stoull(state.substr(0, slash));
-    frames_ = std::stoull(state.substr(slash + 1));
-  }
-  uint64_t digest() const { return digest_; }
-
- private:
-  uint64_t digest_ = 0xCBF29CE484222325ull, frames_ = 0;
-};
 
 uint32_t Millis(std::chrono::steady_clock::time_point start) {
   return static_cast<uint32_t>(

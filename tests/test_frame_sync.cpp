@@ -9,36 +9,9 @@
 #include <vector>
 
 #include "net/frame_sync.h"
+#include "tests/support/digest_match.h"
 
 namespace {
-
-// A match whose state is a digest of every frame's controls in order: any frame run with other
-// controls, or in another order, or once too often, leaves another state.
-class ToyMatch final : public net::SyncedMatch {
- public:
-  void Step(const std::vector<net::SeatInput>& seats, bool shown) override {
-    for (const net::SeatInput& s : seats) {
-      Mix(s.controls);
-      Mix(s.pad_y);
-      Mix(s.bot_keys[0]);
-    }
-    Mix(frames_++);
-    if (!shown) ++hidden_;
-  }
-  std::string Save() const override { return std::to_string(digest_) + "/" + std::to_string(frames_); }
-  void Load(const std::string& state) override {
-    const size_t slash = state.find('/');
-    digest_ = std::stoull(state.substr(0, slash));
-    frames_ = std::stoull(state.substr(slash + 1));
-  }
-  uint64_t hidden() const { return hidden_; }
-
- private:
-  void Mix(uint64_t v) {
-    for (int i = 0; i < 8; ++i) digest_ = (digest_ ^ ((v >> (8 * i)) & 0xFF)) * 0x100000001B3ull;
-  }
-  uint64_t digest_ = 0xCBF29CE484222325ull, frames_ = 0, hidden_ = 0;
-};
 
 // What seat s holds at frame f: changes every few frames, differently for each seat.
 net::SeatInput Held(int seat, uint32_t frame) {
@@ -63,7 +36,7 @@ struct Result {
 // `peers` machines with one seat each, `frames` frames, everything each sends to the others late,
 // jittered (so reordered) and partly lost.
 Result Play(int peers, uint32_t frames, const Network& network, uint32_t input_delay, bool rollback) {
-  std::vector<ToyMatch> matches(static_cast<size_t>(peers));
+  std::vector<DigestMatch> matches(static_cast<size_t>(peers));
   std::vector<std::unique_ptr<net::FrameSync>> syncs;
   for (int p = 0; p < peers; ++p) {
     net::SyncOptions options;
@@ -120,7 +93,7 @@ Result Play(int peers, uint32_t frames, const Network& network, uint32_t input_d
     result.states.push_back(matches[static_cast<size_t>(p)].Save());
     result.reruns += syncs[static_cast<size_t>(p)]->Rerun();
   }
-  ToyMatch straight;
+  DigestMatch straight;
   for (uint32_t f = 0; f < frames; ++f) {
     std::vector<net::SeatInput> seats;
     for (int p = 0; p < peers; ++p) seats.push_back(f < input_delay ? net::SeatInput{} : Held(p, f));
@@ -158,7 +131,7 @@ TEST(FrameSync, EveryPeerPlaysTheMatchTheControlsMake) {
 }
 
 TEST(FrameSync, APeerThatChangesAKnownFrameIsCaught) {
-  ToyMatch match;
+  DigestMatch match;
   net::SyncOptions options;
   options.seats = 2;
   options.local = {true, false};

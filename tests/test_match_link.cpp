@@ -17,6 +17,7 @@
 #include "net/frame_sync.h"
 #include "net/lobby.h"
 #include "net/match_link.h"
+#include "tests/support/digest_match.h"
 
 namespace {
 
@@ -97,26 +98,6 @@ class LossyNetwork {
   std::set<int> silent_;
 };
 
-class ToyMatch final : public net::SyncedMatch {
- public:
-  void Step(const std::vector<net::SeatInput>& seats, bool) override {
-    for (const net::SeatInput& s : seats) Mix(s.controls);
-    Mix(frames_++);
-  }
-  std::string Save() const override { return std::to_string(digest_) + "/" + std::to_string(frames_); }
-  void Load(const std::string& state) override {
-    const size_t slash = state.find('/');
-    digest_ = std::stoull(state.substr(0, slash));
-    frames_ = std::stoull(state.substr(slash + 1));
-  }
-  uint64_t digest() const { return digest_; }
-  void Nudge() { digest_ ^= 1; }
-
- private:
-  void Mix(uint64_t v) { digest_ = (digest_ ^ v) * 0x100000001B3ull; }
-  uint64_t digest_ = 0xCBF29CE484222325ull, frames_ = 0;
-};
-
 uint16_t Held(size_t seat, uint32_t frame) { return static_cast<uint16_t>(((frame / (4 + seat)) * 13 + seat) & 0x3FF); }
 
 // A host with one seat and two joiners with one seat each, by input delay: a frame runs once every
@@ -126,7 +107,7 @@ struct Match {
   static constexpr int kPeers = 3;
   LossyNetwork network{kPeers, 40, 10, 0.05};
   net::Lineup lineup = net::MakeLineup({}, {{"Host", "k"}}, {{{"First", "k"}}, {{"Second", "k"}}}, {});
-  std::vector<ToyMatch> matches = std::vector<ToyMatch>(kPeers);
+  std::vector<DigestMatch> matches = std::vector<DigestMatch>(kPeers);
   std::vector<std::unique_ptr<net::FrameSync>> syncs;
   std::vector<std::unique_ptr<net::MatchLink>> links;
   std::set<int> hung;  // peers that stopped running altogether
@@ -302,8 +283,8 @@ TEST(MatchLink, OverEnetAHostTakesAJoinerAndBothPlayTheSameMatch) {
   EXPECT_EQ(guest->lineup().seats[1].person.name, "Guest");
   EXPECT_TRUE(guest->lineup().collisions);
 
-  ToyMatch host_match, guest_match;
-  auto make = [](int self, ToyMatch& match) {
+  DigestMatch host_match, guest_match;
+  auto make = [](int self, DigestMatch& match) {
     net::SyncOptions options;
     options.seats = 2;
     options.local = {self == 0, self == 1};
@@ -322,7 +303,7 @@ TEST(MatchLink, OverEnetAHostTakesAJoinerAndBothPlayTheSameMatch) {
     for (int p = 0; p < 2; ++p) {
       net::FrameSync& sync = p == 0 ? *host_sync : *guest_sync;
       net::MatchLink& link = p == 0 ? host_link : guest_link;
-      ToyMatch& match = p == 0 ? host_match : guest_match;
+      DigestMatch& match = p == 0 ? host_match : guest_match;
       const uint32_t next = sync.Next();
       if (next < kFrames) sync.SetLocal(static_cast<uint8_t>(p), {Held(static_cast<size_t>(p), next + 8)});
       if (sync.Advance(next < kFrames ? 1 : 0) == 1) link.Digest(sync.Next(), match.digest());

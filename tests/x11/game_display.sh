@@ -169,12 +169,7 @@ read -r bx bw < <(xwininfo -id "$box" | awk '/Absolute upper-left X/ { x = $NF }
   fail "the box (${bw} wide at x $bx) is not centred on the window at 192, 640 wide"
 order=$(xwininfo -root -tree | awk '/"Bot error"/ { print "box"; exit } /"KestrixGame"/ { print "game"; exit }')
 [ "$order" = box ] || fail "the box lies below the game's window"
-for _ in $(seq 20); do
-  kill -0 $pid 2>/dev/null || break
-  timeout 5 xdotool windowfocus "$box" 2>/dev/null || true
-  xdotool key Return 2>/dev/null || true
-  sleep 0.5
-done
+answer_box "$box"
 code=0; wait $pid || code=$?; pid=
 [ $code -eq 1 ] || fail "exit code $code after the plug-in's crash, expected 1"
 echo "ok: a window's box is centred on it and above it"

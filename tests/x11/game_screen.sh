@@ -29,6 +29,16 @@ wait_for() {
   done
   fail "no $4"
 }
+# Answers a message box (its window id) with Return until the game, which ends behind it, is gone:
+# the box may take a while to take the focus.
+answer_box() {
+  for _ in $(seq 20); do
+    kill -0 $pid 2>/dev/null || break
+    timeout 5 xdotool windowfocus "$1" 2>/dev/null || true
+    xdotool key Return 2>/dev/null || true
+    sleep 0.5
+  done
+}
 # The game has ended by itself after <what>, with exit code 0.
 ended() {
   for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done

@@ -10,6 +10,7 @@ game=$(realpath "$1"); shots=$2
 mkdir -p "$shots"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/game_screen.sh"
 
 # 1. Defaults. The game runs, as from its game folder, next to its data.
 ln -s "$(dirname "$game")/base" "$work/base"
@@ -72,12 +73,7 @@ for resolution in 1024x768 640-480; do
   [ $(((2 * bx + bw - 640) ** 2)) -le 4 ] || fail "the display error box for $resolution is not centred: ${bw}x${bh}+${bx}+${by}"
   order=$(xwininfo -root -tree | awk '/"Display error"/ { print "box"; exit } /"KestrixGame"/ { print "game"; exit }')
   [ "$order" = box ] || fail "the display error box for $resolution is below the game window"
-  for _ in $(seq 20); do
-    kill -0 $pid 2>/dev/null || break
-    timeout 5 xdotool windowfocus "$box" 2>/dev/null || true
-    xdotool key Return 2>/dev/null || true
-    sleep 0.5
-  done
+  answer_box "$box"
   code=0
   wait $pid || code=$?
   [ $code -eq 1 ] || fail "exit code $code for $resolution, expected 1"
