@@ -46,52 +46,47 @@ std::string SettingsText(const ArenaOptions& o) {
   return ini.str();
 }
 
-// A folder of the match's own for plug-in copies, made when the first copy is needed and removed
-// with everything in it when the match ends, however it ends.
-class CopiesFolder {
- public:
-  ~CopiesFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  // The folder, made on the first call; empty when it cannot be made.
-  const fs::path& Path() {
-    if (path_.empty()) {
-      std::string pattern = (fs::temp_directory_path() / "kestrix_arena_XXXXXX").string();
-      if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    return path_;
-  }
+}  // namespace
 
- private:
-  fs::path path_;
-};
+PlugInCopies::~PlugInCopies() {
+  std::error_code ec;
+  if (!path_.empty()) fs::remove_all(path_, ec);
+}
 
-// What the scan opens, in seat order: the one file when every bot seat names it, otherwise a copy
-// of each seat's plug-in in the match's own folder (so that each is a library of its own).
-bool PlugInFiles(const ArenaOptions& o, CopiesFolder& copies, std::vector<std::string>& files, std::string& error) {
-  bool all_same = true;
-  for (const std::string& file : o.bot_files) all_same = all_same && file == o.bot_files.front();
-  for (size_t k = 0; k < o.bot_files.size(); ++k) {
+const fs::path& PlugInCopies::Path() {
+  if (path_.empty()) {
+    std::string pattern = (fs::temp_directory_path() / "kestrix_arena_XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  return path_;
+}
+
+bool PlugInCopies::Files(const std::vector<std::string>& bot_files, int first_seat, bool one_for_all,
+                         std::vector<std::string>& files, std::string& error) {
+  bool all_same = one_for_all;
+  for (const std::string& file : bot_files) all_same = all_same && file == bot_files.front();
+  for (size_t k = 0; k < bot_files.size(); ++k) {
     if (all_same) {
-      if (k == 0) files.push_back(fs::absolute(o.bot_files[k]).string());
+      if (k == 0) files.push_back(fs::absolute(bot_files[k]).string());
       continue;
     }
-    if (copies.Path().empty()) {
+    if (Path().empty()) {
       error = "cannot make a folder for the plug-in copies";
       return false;
     }
-    const fs::path copy = copies.Path() / ("seat" + std::to_string(o.idle_seats + static_cast<int>(k)) + ".so");
+    const fs::path copy = Path() / ("seat" + std::to_string(first_seat + static_cast<int>(k)) + ".so");
     std::error_code ec;
-    fs::copy_file(o.bot_files[k], copy, ec);
+    fs::copy_file(bot_files[k], copy, ec);
     if (ec) {
-      error = "cannot copy " + o.bot_files[k] + ": " + ec.message();
+      error = "cannot copy " + bot_files[k] + ": " + ec.message();
       return false;
     }
     files.push_back(copy.string());
   }
   return true;
 }
+
+namespace {
 
 struct SeatWatch {
   float x = 0.0f, y = 0.0f;
@@ -128,7 +123,7 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
   for (std::string& file : options.bot_files) file = fs::absolute(file).string();
 
   // Declared first, so that the copies go only after the world has let go of the libraries.
-  CopiesFolder copies;
+  PlugInCopies copies;
   LibrariesClosedAfterTheMatch libraries;
   MatchWorld world;
   if (!world.Open(SettingsText(options), options.base_dir, 320, 240, options.with_window)) {
@@ -136,7 +131,7 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
     return false;
   }
   std::vector<std::string> files;
-  if (!PlugInFiles(options, copies, files, error)) return false;
+  if (!copies.Files(options.bot_files, options.idle_seats, true, files, error)) return false;
   World->LoadRocket();
   world.SettleClock(o.frame_ms);
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,6 +73,23 @@ struct ArenaMatch {
   // happened, and the bot seats it flew, which take the last places.
   std::string failure;
   std::vector<int32_t> failed_seats;
+};
+
+// What a match's scan opens for its bot seats, in seat order: the one file when every bot seat
+// names it (and `one_for_all`), otherwise a copy of each seat's plug-in in a folder of the match's
+// own, so that each is a library of its own. The folder goes, with everything in it, with the object.
+class PlugInCopies {
+ public:
+  PlugInCopies() = default;
+  PlugInCopies(const PlugInCopies&) = delete;
+  PlugInCopies& operator=(const PlugInCopies&) = delete;
+  ~PlugInCopies();
+  bool Files(const std::vector<std::string>& bot_files, int first_seat, bool one_for_all,
+             std::vector<std::string>& files, std::string& error);
+
+ private:
+  const std::filesystem::path& Path();
+  std::filesystem::path path_;
 };
 
 // Asks a match in progress to stop after its current frame (PlayArenaMatch then fails with

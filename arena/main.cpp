@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "arena/arena_core.h"
+#include "arena/net_arena.h"
+#include "net/address.h"
 #include "platform/game_files.h"
 
 namespace {
@@ -53,6 +55,16 @@ const char kUsage[] =
     "                    to S seconds of match time; WxH is the picture size (default 640x480).\n"
     "                    OUT.webp makes a looping animated WebP clip instead, 25 pictures a second\n"
     "                    and no sound\n"
+    "  --host            play one match with bots at other machines: wait for the joiners, then\n"
+    "                    start it by this arena's options; --bot FILE gives this machine's seats\n"
+    "  --port N          the port the host listens on, or with --join the host's (default 47219)\n"
+    "  --peers N         how many joiners the host waits for, 1 to 3 (default 1)\n"
+    "  --join ADDRESS[:PORT]\n"
+    "                    fly this machine's --bot seats in the match of the host at ADDRESS\n"
+    "  --wait S          how long the host waits for its joiners, or a joiner for the start\n"
+    "                    (default 60 s)\n"
+    "  --delay N         frames between a key and the frame it counts in, 1 to 50 (default:\n"
+    "                    from the round trips measured as the match starts)\n"
     "  --help, --version this text, or the version\n"
     "A plug-in that crashes, hangs, writes outside its key record or holds up a match past its\n"
     "limit loses that match: its seats take the last places and the next match goes on.\n";
@@ -163,6 +175,9 @@ int main(int argc, char** argv) {
   ArenaOptions o;
   o.time_limit = 60000;
   long long seed = 1, matches = 1;
+  NetArenaOptions net_play;
+  bool networked = false;
+  uint16_t port = 0;
   std::string data, dump, record_dir, replay;
   bool check = false;
   for (int i = 1; i < argc; ++i) {
@@ -213,12 +228,57 @@ int main(int argc, char** argv) {
       o.max_frames = v, ++i;
     } else if (arg == "--call-limit" && has_value && ParseInt(argv[i + 1], 0, 3600000, v)) {
       o.call_limit_ms = static_cast<unsigned>(v), ++i;
+    } else if (arg == "--host") {
+      net_play.host = true;
+      networked = true;
+    } else if (arg == "--join" && has_value) {
+      net_play.address = argv[++i];
+      networked = true;
+    } else if (arg == "--port" && has_value && ParseInt(argv[i + 1], 1, 65535, v)) {
+      port = static_cast<uint16_t>(v), ++i;
+    } else if (arg == "--peers" && has_value && ParseInt(argv[i + 1], 1, 3, v)) {
+      net_play.peers = static_cast<int>(v), ++i;
+    } else if (arg == "--wait" && has_value && ParseInt(argv[i + 1], 1, 86400, v)) {
+      net_play.wait_seconds = static_cast<uint32_t>(v), ++i;
+    } else if (arg == "--delay" && has_value && ParseInt(argv[i + 1], 1, 50, v)) {
+      net_play.input_delay = static_cast<uint8_t>(v), ++i;
     } else if (arg == "--match-limit" && has_value && ParseInt(argv[i + 1], 0, 86400, v)) {
       o.match_seconds = static_cast<double>(v), ++i;
     } else {
       std::fprintf(stderr, "kestrix-arena: bad or incomplete option %s\n%s", arg.c_str(), kUsage);
       return 2;
     }
+  }
+  if (networked) {
+    if (net_play.host == !net_play.address.empty() || o.idle_seats != 0 || matches != 1 || !replay.empty()) {
+      std::fprintf(stderr, "kestrix-arena: --host or --join ADDRESS, with --bot seats, one match and no --idle\n%s",
+                   kUsage);
+      return 2;
+    }
+    net_play.base_dir = data.empty() ? platform::LocateGameFiles(OwnFolder(), OwnFolder(), "").content
+                                     : (std::filesystem::path(data) / "base").string();
+    if (!std::filesystem::is_directory(net_play.base_dir)) {
+      std::fprintf(stderr, "kestrix-arena: no game data at %s\n", net_play.base_dir.c_str());
+      return 1;
+    }
+    // A joiner's port goes with the address; --port names it when the address does not.
+    if (!net_play.host && port != 0 && net_play.address.find(':') == std::string::npos) {
+      net_play.address += ":" + std::to_string(port);
+    }
+    net_play.port = port != 0 ? port : net::kDefaultPort;
+    net_play.bot_files = o.bot_files;
+    net_play.time_limit = o.time_limit;
+    net_play.frag_limit = o.frag_limit;
+    net_play.graphics = o.graphics;
+    net_play.collisions = o.collisions;
+    net_play.seed = static_cast<uint32_t>(seed);
+    net_play.call_limit_ms = o.call_limit_ms;
+    net_play.record_dir = record_dir;
+    net_play.program_version = KX_VERSION;
+    const int code = PlayNetArenaMatch(net_play, stdout);
+    std::fflush(stdout);
+    EndArena();
+    return code;
   }
   if (!replay.empty() || check) {
     if (replay.empty() || !check || !o.bot_files.empty()) {

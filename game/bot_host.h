@@ -2,6 +2,7 @@
 // three exports, and the two callbacks a plug-in reads the match through.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +48,11 @@ struct TBotTable {
   // asked in seat order (the arena), or the first library answers for every bot seat (the game);
   // and the next to ask this frame.
   unsigned CallLimitMs = kBotCallLimitMs;
+  // When not empty, the seats the libraries fly, one each in order (a network match, whose other
+  // bot seats are flown at other machines and their keys come with the frames); otherwise the bot
+  // seats from the first on.
+  std::vector<int32_t> Seats;
+  bool Flies(int32_t seat) const { return Seats.empty() || std::find(Seats.begin(), Seats.end(), seat) != Seats.end(); }
   bool EachSeatOwnLibrary = false;
   size_t Next = 0;
   // The first plug-in failure of the match, as a sentence naming the file and the call; fatal when

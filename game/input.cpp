@@ -65,7 +65,19 @@ void TWorld::ProcessInput() {
     ApplyRecordedControls(*ReplayFrame);
     return;
   }
+  ReadControls();
+  if (Match.MatchStopped) return;
+  for (int32_t s = 0; s <= Match.LastSeat && s < 4; ++s) {
+    const uint16_t held = FrameControls.seat_controls[static_cast<size_t>(s)];
+    std::array<bool, 9> pressed{};
+    for (int k = 0; k < 9; ++k) pressed[k] = (held >> k & 1u) != 0;
+    const uint32_t pad = FrameControls.pad_y[static_cast<size_t>(s)];
+    ApplySeatControls(s, pressed, (held & kStickBit) != 0,
+                      pad == recording::kNoPad ? std::nullopt : std::optional<uint32_t>(pad));
+  }
+}
 
+void TWorld::ReadControls() {
   platform::KeyboardSnapshot keys{};
   platform::ReadKeyboardSnapshot(keys);
 
@@ -118,7 +130,7 @@ void TWorld::ProcessInput() {
     for (int k = 0; k < 9; ++k) keys[Keys[seat][k]] = BotKeys[b][k] != 0 ? platform::kKeyPressed : 0;
   }
 
-  const int32_t stick_seat = HumanCount - 1;
+  const int32_t stick_seat = StickSeat >= 0 ? StickSeat : HumanCount - 1;
   if (stick_seat >= 0 && stick_seat <= 3) {
     // The keyboard wins over the stick for the frame.
     for (int k = 0; k < 9; ++k) {
@@ -171,7 +183,6 @@ void TWorld::ProcessInput() {
     for (int k = 0; k < 9; ++k) held = static_cast<uint16_t>(held | (pressed[k] ? 1u << k : 0u));
     FrameControls.seat_controls[static_cast<size_t>(s)] = held;
     FrameControls.pad_y[static_cast<size_t>(s)] = pad_y.value_or(recording::kNoPad);
-    ApplySeatControls(s, pressed, stick, pad_y);
   }
 }
 

@@ -156,7 +156,7 @@ platform::GameSettings SettingsForReplay(const recording::Header& h, platform::G
 }
 
 bool StartRecordedMatch(TWorld& world, const recording::Recording& rec, const std::string& program_version,
-                        std::string& why) {
+                        std::string& why, bool with_plugins) {
   const recording::Header& h = rec.header;
   why = PlayProblem(rec, program_version);
   if (!why.empty()) return false;
@@ -172,7 +172,15 @@ bool StartRecordedMatch(TWorld& world, const recording::Recording& rec, const st
   world.Match.Graphics = h.graphics;
   world.TimeLimitSetting = h.time_limit;
   world.FragLimitSetting = h.frag_limit;
-  world.NewMatch(false);
+  world.NewMatch(with_plugins);
+  if (BotCount != seats - h.humans) {
+    why = "no bot plug-in is accepted for the bot seats";
+    return false;
+  }
+  // A plug-in names its bots as it loads; the match goes by the names it was given.
+  for (int32_t s = h.humans; s < seats; ++s) {
+    BotNames[static_cast<size_t>(s - h.humans)] = h.seats[static_cast<size_t>(s)].name;
+  }
   if (world.ContentDigest() != h.content_digest) {
     why = "recorded with other models or model descriptions than those in " + world.Folders.content;
     return false;

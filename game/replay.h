@@ -35,8 +35,10 @@ platform::GameSettings SettingsForReplay(const recording::Header& header, platfo
 // without plug-ins, the state the match inherited, the random generator and the tick carry.
 // False, with a phrase in `why`, when PlayProblem finds one or the recording was made with other
 // models than the world's.
+// `with_plugins`: the bot seats are flown by the plug-ins found (a network match's host), which
+// must take every one of them; otherwise nobody flies them and their keys come with the frames.
 bool StartRecordedMatch(TWorld& world, const recording::Recording& rec, const std::string& program_version,
-                        std::string& why);
+                        std::string& why, bool with_plugins = false);
 // After the last frame: true when the match ended in the recorded state and places; otherwise a
 // phrase in `why`.
 bool EndsAsRecorded(TWorld& world, const recording::Recording& rec, std::string& why);

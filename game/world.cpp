@@ -70,18 +70,7 @@ TWorld::TWorld(const platform::GameSettings& settings, WorldFolders folders) : F
   TimeLimitSetting = settings.timeLimit;
   FragLimitSetting = settings.fragLimit;  // a stored 0 already reads as 99999
 
-  for (int seat = 0; seat < 4; ++seat) {
-    ModelNames[seat] = settings.models[seat];
-    const std::string desc_path = platform::ResolvePath(ContentFile("mesh/" + ModelNames[seat] + ".ini"));
-    platform::IniFile desc = platform::IniFile::Load(desc_path);
-    if (const std::string problem = DescriptionProblem(desc); !problem.empty()) {
-      std::fprintf(stderr, "%s: %s; the model goes without its description.\n", desc_path.c_str(), problem.c_str());
-      desc = platform::IniFile();
-    }
-    ReadModelDescription(desc, ModelDescs[seat]);
-    PoorModelNames[seat] = ReadPoorModelName(desc);
-    Sound->LoadSample(sound_dir, ReadEngineSoundName(desc), EngineSounds[seat]);
-  }
+  for (int seat = 0; seat < 4; ++seat) SetSeatModel(seat, settings.models[seat]);
   Match.TimeLeft = TimeLimitSetting;
   Match.MatchFragLimit = FragLimitSetting;
   ShowFps = settings.showFps ? 1 : 0;
@@ -153,6 +142,23 @@ void TWorld::LoadOne(const std::string& file, size_t index, uint8_t alpha_thresh
   Frame();
 }
 
+void TWorld::SetSeatModel(int32_t seat, const std::string& model) {
+  if (seat < 0 || seat >= 4) return;
+  const size_t i = static_cast<size_t>(seat);
+  ModelNames[i] = model;
+  const std::string desc_path = platform::ResolvePath(ContentFile("mesh/" + model + ".ini"));
+  platform::IniFile desc = platform::IniFile::Load(desc_path);
+  if (const std::string problem = DescriptionProblem(desc); !problem.empty()) {
+    std::fprintf(stderr, "%s: %s; the model goes without its description.\n", desc_path.c_str(), problem.c_str());
+    desc = platform::IniFile();
+  }
+  ReadModelDescription(desc, ModelDescs[i]);
+  PoorModelNames[i] = ReadPoorModelName(desc);
+  // A seat given another model hears that model's engine, not both.
+  TSound::FreeSamples(EngineSounds[i]);
+  Sound->LoadSample(ContentFile("sound"), ReadEngineSoundName(desc), EngineSounds[i]);
+}
+
 std::string TWorld::ContentFile(std::string_view relative) const {
   std::string path = Folders.content;
   path += '/';
@@ -218,7 +224,8 @@ int32_t TWorld::LoadBotLibraries() {
   for (const std::string& path : paths) {
     std::unique_ptr<TBot> bot = OpenBotLibrary(path);
     if (!bot) continue;
-    const int32_t seat = HumanCount + static_cast<int32_t>(Bots.Libraries.size());
+    const size_t index = Bots.Libraries.size();
+    const int32_t seat = index < Bots.Seats.size() ? Bots.Seats[index] : HumanCount + static_cast<int32_t>(index);
     // In the list before RegisterDLL runs: the plug-in may already read records through the first
     // library's Scratch from inside that call.
     Bots.Libraries.push_back(std::move(bot));
@@ -260,11 +267,13 @@ void TWorld::NewMatch(bool with_plugins) {
   Match.Begin(FragLimitSetting, TimeLimitSetting);
 }
 
-uint64_t TWorld::ContentDigest() const {
+uint64_t TWorld::ContentDigest() const { return ContentDigestOf(Match.LastSeat + 1, Match.Graphics); }
+
+uint64_t TWorld::ContentDigestOf(int32_t seats, int32_t graphics) const {
   uint64_t digest = recording::Fnv1a(nullptr, 0);
-  for (int32_t s = 0; s <= Match.LastSeat && s < 4; ++s) {
+  for (int32_t s = 0; s < seats && s < 4; ++s) {
     const size_t i = static_cast<size_t>(s);
-    const std::string& model = Match.Graphics == platform::kGraphFull ? ModelNames[i] : PoorModelNames[i];
+    const std::string& model = graphics == platform::kGraphFull ? ModelNames[i] : PoorModelNames[i];
     for (const std::string& file : {ContentFile("mesh/" + model + ".3ds"), ContentFile("mesh/" + ModelNames[i] + ".ini")}) {
       // A missing file adds nothing; a replay's models must then be missing too.
       std::vector<uint8_t> bytes;
@@ -363,7 +372,7 @@ void TWorld::GamePass() {
     TPlayer* player = Match.Seats[static_cast<size_t>(s)].get();
     if (!player) continue;
     player->Update();
-    if (player->IsBot() && BotProcessAI) {
+    if (player->IsBot() && BotProcessAI && Bots.Flies(s)) {
       BotProcessAI(&bot_keys);
       const int32_t slot = s - HumanCount;
       if (slot >= 0 && slot < static_cast<int32_t>(BotKeys.size())) {

@@ -74,6 +74,8 @@ class TWorld {
   void NewMatch(bool with_plugins = true);
   // FNV-1a of the model and model description files the seats of the match fly, in seat order.
   uint64_t ContentDigest() const;
+  // The same for the first `seats` seats' models as they are set now, at this graphics level.
+  uint64_t ContentDigestOf(int32_t seats, int32_t graphics) const;
   // Reads the controls at the end of a frame: Esc, the volume keys, the joystick or the mouse as a
   // joystick, the bot keys, and per seat the pitch and weapon controls.
   void ProcessInput();
@@ -84,6 +86,15 @@ class TWorld {
                          std::optional<uint32_t> pad_y = std::nullopt);
   // Reads the seats' game controllers and says on the HUD which seat gained or lost one.
   void PollPads();
+  // ProcessInput's reading of the devices, without applying anything to the seats: Esc, the volume
+  // keys, the joystick or the mouse, and each seat's controls (a bot seat's from its plug-in's
+  // keys) into FrameControls. A network match reads its own seats' controls so, to send them.
+  void ReadControls();
+  // The seat joystick 1 (or the mouse) steers; -1 for the last human seat. At one keyboard that is
+  // the last person; in a network match, the last person at this machine.
+  int32_t StickSeat = -1;
+  // Seats a seat with an aircraft model: its description, its lesser model and its engine sound.
+  void SetSeatModel(int32_t seat, const std::string& model);
   // A replayed frame's part of ProcessInput: joystick 1 as recorded, then each seat's controls.
   void ApplyRecordedControls(const recording::Frame& frame);
   // Recording and replaying a match (game/recording.h). OnMatchFrame, when set, is called at the

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 namespace net {
@@ -22,8 +23,8 @@ std::string AdmissionProblem(const Hello& hello, const HostFacts& host) {
     return std::string("the joiner's models and descriptions differ from the host's (content ") + digests + ")";
   }
   const size_t left = kMaxSeats > host.seats_taken ? kMaxSeats - host.seats_taken : 0;
-  if (hello.people.size() > left) {
-    const size_t people = hello.people.size();
+  if (hello.people.size() + hello.bots.size() > left) {
+    const size_t people = hello.people.size() + hello.bots.size();
     return "the joiner brings " + std::to_string(people) + (people == 1 ? " person" : " people") + ", and " +
            std::to_string(left) + (left == 1 ? " seat is" : " seats are") + " left";
   }
@@ -31,7 +32,8 @@ std::string AdmissionProblem(const Hello& hello, const HostFacts& host) {
 }
 
 Lineup MakeLineup(const Rules& rules, const std::vector<Person>& host_people,
-                  const std::vector<std::vector<Person>>& joiners, const std::vector<Person>& host_bots) {
+                  const std::vector<std::vector<Person>>& joiners, const std::vector<Person>& host_bots,
+                  const std::vector<std::vector<Person>>& joiner_bots) {
   Lineup lineup;
   lineup.collisions = rules.collisions;
   lineup.graphics = rules.graphics;
@@ -46,7 +48,20 @@ Lineup MakeLineup(const Rules& rules, const std::vector<Person>& host_people,
     for (const Person& p : joiners[j]) add(static_cast<uint8_t>(j + 1), false, p);
   }
   for (const Person& b : host_bots) add(0, true, b);
+  for (size_t j = 0; j < joiner_bots.size() && j < 3; ++j) {
+    for (const Person& b : joiner_bots[j]) add(static_cast<uint8_t>(j + 1), true, b);
+  }
   return lineup;
+}
+
+uint8_t InputDelayFor(const std::vector<uint32_t>& round_trips_ms, uint32_t slack_ms) {
+  std::vector<uint64_t> halves;
+  for (const uint32_t rtt : round_trips_ms) halves.push_back((static_cast<uint64_t>(rtt) + 1) / 2);
+  std::sort(halves.begin(), halves.end(), std::greater<>());
+  uint64_t way = slack_ms;
+  for (size_t i = 0; i < halves.size() && i < 2; ++i) way += halves[i];
+  const uint64_t frames = (way + 9) / 10 + 1;
+  return static_cast<uint8_t>(std::min<uint64_t>(frames, kMaxInputDelay));
 }
 
 std::vector<uint8_t> SeatsOf(const Lineup& lineup, uint8_t peer) {
@@ -88,21 +103,32 @@ void HostLobby::Poll() {
     }
     HostFacts facts = facts_;
     facts.seats_taken = people_.size();
-    for (const Joiner& j : joiners_) facts.seats_taken += j.people.size();
+    for (const Joiner& j : joiners_) facts.seats_taken += j.people.size() + j.bots.size();
     const std::string refusal = AdmissionProblem(*hello, facts);
     if (!refusal.empty()) {
-      notices_.push_back(hello->people[0].name + " is refused: " + refusal);
+      const std::vector<Person>& seats = hello->people.empty() ? hello->bots : hello->people;
+      notices_.push_back(seats.front().name + " is refused: " + refusal);
       transport_.Send(event->peer, Encode(Refuse{refusal}), true);
       continue;
     }
-    joiners_.push_back({event->peer, hello->people});
+    joiners_.push_back({event->peer, hello->people, hello->bots});
   }
 }
 
 Lineup HostLobby::Start(std::map<uint8_t, PeerId>& peers) {
-  std::vector<std::vector<Person>> joiner_people;
-  for (const Joiner& j : joiners_) joiner_people.push_back(j.people);
-  Lineup lineup = MakeLineup(rules_, people_, joiner_people, bots_);
+  std::vector<std::vector<Person>> joiner_people, joiner_bots;
+  for (const Joiner& j : joiners_) {
+    joiner_people.push_back(j.people);
+    joiner_bots.push_back(j.bots);
+  }
+  Lineup lineup = MakeLineup(rules_, people_, joiner_people, bots_, joiner_bots);
+  lineup.input_delay = rules_.input_delay;
+  if (lineup.input_delay == 0) {
+    std::vector<uint32_t> round_trips;
+    for (const Joiner& j : joiners_) round_trips.push_back(transport_.RoundTripMs(j.id));
+    lineup.input_delay = InputDelayFor(round_trips, rules_.send_slack_ms);
+  }
+  lineup.input_delay = std::clamp<uint8_t>(lineup.input_delay, 1, kMaxInputDelay);
   peers.clear();
   for (size_t j = 0; j < joiners_.size() && j < 3; ++j) {
     const auto number = static_cast<uint8_t>(j + 1);

@@ -31,12 +31,26 @@ struct Rules {
   int32_t time_limit = 0;
   int32_t frag_limit = 0;
   uint32_t seed = 0;
+  // Frames between a key and the frame it counts in; 0 to take it from the round trips measured
+  // when the match starts (InputDelayFor).
+  uint8_t input_delay = 0;
+  // Added to the way a message goes when the delay is worked out: a program that sends once a
+  // drawn frame, rather than once a match frame, holds each message up to a drawn frame.
+  uint32_t send_slack_ms = 0;
 };
+
+// The input delay that lets every peer's controls for a frame reach every other peer before it
+// runs that frame: the way from a joiner through the host to another joiner (half of each round
+// trip; with one joiner, half of its round trip), and `slack_ms`, in whole frames of 10 ms, and a
+// frame more for the frame in progress; 1 to kMaxInputDelay.
+uint8_t InputDelayFor(const std::vector<uint32_t>& round_trips_ms, uint32_t slack_ms);
+// A joiner's own bots (the arena's plug-ins) come after the host's, in the order they joined.
 Lineup MakeLineup(const Rules& rules, const std::vector<Person>& host_people,
-                  const std::vector<std::vector<Person>>& joiners, const std::vector<Person>& host_bots);
+                  const std::vector<std::vector<Person>>& joiners, const std::vector<Person>& host_bots,
+                  const std::vector<std::vector<Person>>& joiner_bots = {});
 
 // The seats a peer steers in a lineup: what it may send inputs for. The host (peer 0) also steers
-// its bots.
+// its bots, and a joiner its own bots.
 std::vector<uint8_t> SeatsOf(const Lineup& lineup, uint8_t peer);
 
 }  // namespace net
@@ -50,6 +64,7 @@ class HostLobby {
   struct Joiner {
     PeerId id = 0;
     std::vector<Person> people;
+    std::vector<Person> bots;
   };
 
   HostLobby(Transport& transport, const HostFacts& facts, std::vector<Person> people, std::vector<Person> bots,

@@ -23,6 +23,10 @@ std::string MatchLink::NameOf(uint8_t peer) const {
   for (const LineupSeat& seat : options_.lineup.seats) {
     if (seat.peer == peer && !seat.bot) return seat.person.name;
   }
+  // A joiner of the arena brings only bots.
+  for (const LineupSeat& seat : options_.lineup.seats) {
+    if (seat.peer == peer && peer != 0) return seat.person.name;
+  }
   return peer == 0 ? "the host" : "peer " + std::to_string(peer);
 }
 
@@ -187,6 +191,14 @@ void MatchLink::SendInputs() {
     // One message for all the seats: a header, not one a seat.
     if (!controls.runs.empty()) transport_.Send(options_.peers.at(peer), Encode(controls), false);
   }
+}
+
+bool MatchLink::Delivered(uint32_t frame) const {
+  for (const auto& [peer, heard] : last_heard_) {
+    const auto acked = acked_.find(peer);
+    if (acked == acked_.end() || acked->second < frame) return false;
+  }
+  return true;
 }
 
 void MatchLink::Leave() {

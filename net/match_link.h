@@ -46,6 +46,9 @@ class MatchLink {
   // Leaving on purpose: the others hear it at once.
   void Leave();
 
+  // Whether every other peer still in has said it has this peer's controls for every frame before
+  // `frame`: a peer at the end of its match may go without leaving the others short.
+  bool Delivered(uint32_t frame) const;
   // Why the match stopped for every peer; empty while it runs.
   const std::string& Stopped() const { return stopped_; }
   // What happened to other peers, a line each, oldest first ("peer 2 is dropped: ...").

@@ -112,6 +112,8 @@ void Write(Writer& w, const Hello& m) {
   w.U64(m.content_digest);
   w.U8(static_cast<uint8_t>(m.people.size()));
   for (const Person& p : m.people) WritePerson(w, p);
+  w.U8(static_cast<uint8_t>(m.bots.size()));
+  for (const Person& p : m.bots) WritePerson(w, p);
 }
 
 void Write(Writer& w, const Refuse& m) { w.Text(m.reason, kMaxReasonBytes); }
@@ -123,6 +125,7 @@ void Write(Writer& w, const Lineup& m) {
   w.U32(static_cast<uint32_t>(m.time_limit));
   w.U32(static_cast<uint32_t>(m.frag_limit));
   w.U32(m.seed);
+  w.U8(m.input_delay);
   w.U8(static_cast<uint8_t>(m.seats.size()));
   for (const LineupSeat& s : m.seats) {
     w.U8(s.peer);
@@ -186,8 +189,13 @@ bool Read(Reader& r, Hello& m) {
   m.program_version = r.Text(kMaxVersionBytes, "the program version");
   m.content_digest = r.U64();
   const size_t people = r.U8();
-  if (r.ok() && (people == 0 || people > kMaxPeopleAtAMachine)) r.Fail(std::to_string(people) + " people at one machine");
+  if (r.ok() && people > kMaxPeopleAtAMachine) r.Fail(std::to_string(people) + " people at one machine");
   for (size_t i = 0; i < people && r.ok(); ++i) m.people.push_back(ReadPerson(r));
+  const size_t bots = r.U8();
+  if (r.ok() && (people + bots == 0 || people + bots > kMaxPeopleAtAMachine)) {
+    r.Fail(std::to_string(people + bots) + " seats at one machine");
+  }
+  for (size_t i = 0; i < bots && r.ok(); ++i) m.bots.push_back(ReadPerson(r));
   return r.ok();
 }
 
@@ -209,9 +217,11 @@ bool Read(Reader& r, Lineup& m) {
   m.time_limit = static_cast<int32_t>(r.U32());
   m.frag_limit = static_cast<int32_t>(r.U32());
   m.seed = r.U32();
+  m.input_delay = r.U8();
   const size_t seats = r.U8();
   if (!r.ok()) return false;
   if (m.your_peer > 3) r.Fail("peer number " + std::to_string(m.your_peer));
+  if (m.input_delay == 0 || m.input_delay > kMaxInputDelay) r.Fail("input delay " + std::to_string(m.input_delay));
   if (m.graphics > 2) r.Fail("graphics level " + std::to_string(m.graphics));
   if (m.time_limit < 0 || m.frag_limit < 0) r.Fail("a negative limit");
   if (seats == 0 || seats > kMaxSeats) r.Fail(std::to_string(seats) + " seats");
@@ -221,6 +231,8 @@ bool Read(Reader& r, Lineup& m) {
     seat.bot = ReadFlag(r, "a bot flag");
     seat.person = ReadPerson(r);
     if (r.ok() && seat.peer > 3) r.Fail("peer number " + std::to_string(seat.peer));
+    // The people sit before the bots, as a recording keeps them.
+    if (r.ok() && !seat.bot && !m.seats.empty() && m.seats.back().bot) r.Fail("a person after a bot");
     m.seats.push_back(std::move(seat));
   }
   return r.ok();

@@ -21,6 +21,7 @@ inline constexpr size_t kMaxNameBytes = 31;
 inline constexpr size_t kMaxVersionBytes = 31;
 inline constexpr size_t kMaxReasonBytes = 200;
 inline constexpr size_t kMaxFramesInInputs = 32;
+inline constexpr uint8_t kMaxInputDelay = 50;  // frames: half a second
 inline constexpr uint16_t kControlBits = 0x3FF;  // the nine controls and "steered by the stick"
 
 enum class Kind : uint8_t { kHello = 1, kRefuse = 2, kLineup = 3, kControls = 4, kDigest = 5, kBye = 6 };
@@ -36,7 +37,9 @@ struct Hello {
   uint16_t protocol = kProtocol;
   std::string program_version;
   uint64_t content_digest = 0;  // as a recording's: the model and description files
-  std::vector<Person> people;   // 1 to 3
+  std::vector<Person> people;   // 0 to 3
+  // Seats flown by plug-ins at the joiner (the arena's); people and bots together are 1 to 3.
+  std::vector<Person> bots;
   bool operator==(const Hello&) const = default;
 };
 
@@ -61,6 +64,8 @@ struct Lineup {
   int32_t time_limit = 0;  // hundredths of a second, 0 for none
   int32_t frag_limit = 0;
   uint32_t seed = 0;
+  // Frames between a key and the frame it counts in, the same for every peer: 1 to kMaxInputDelay.
+  uint8_t input_delay = 1;
   std::vector<LineupSeat> seats;  // 1 to 4
   bool operator==(const Lineup&) const = default;
 };

@@ -53,4 +53,40 @@ TEST(NetLobby, SeatsGoToTheHostsPeopleThenTheJoinersThenTheHostsBots) {
   EXPECT_TRUE(net::SeatsOf(lineup, 3).empty());
 }
 
+// The arena's joiners bring plug-ins: their bots sit after the host's, in the order they joined.
+TEST(NetLobby, AJoinersBotsSitAfterTheHostsBots) {
+  const net::Lineup lineup =
+      net::MakeLineup({}, {}, {{}, {{"Guest", "kestrix"}}}, {{"Kite", "kestrix"}}, {{{"Kite 1", "k"}}, {{"Kite 2", "k"}}});
+  ASSERT_EQ(lineup.seats.size(), 4u);
+  const char* names[] = {"Guest", "Kite", "Kite 1", "Kite 2"};
+  const uint8_t peers[] = {2, 0, 1, 2};
+  for (size_t s = 0; s < 4; ++s) {
+    EXPECT_EQ(lineup.seats[s].person.name, names[s]);
+    EXPECT_EQ(lineup.seats[s].peer, peers[s]);
+    EXPECT_EQ(lineup.seats[s].bot, s > 0);
+  }
+  EXPECT_EQ(net::SeatsOf(lineup, 2), (std::vector<uint8_t>{0, 3}));
+}
+
+// A key must reach every other peer before its frame runs: from a joiner through the host to the
+// farthest other joiner, rounded up to whole frames, and a frame for the one in progress.
+TEST(NetLobby, TheInputDelayCoversTheLongestWayBetweenTwoPeers) {
+  struct Case {
+    std::vector<uint32_t> round_trips;
+    uint32_t slack_ms;
+    uint8_t frames;
+  } cases[] = {
+      {{}, 0, 1},                 // nobody joined
+      {{0}, 0, 1},                // on this machine
+      {{1}, 0, 2},                // half a millisecond is part of a frame
+      {{100}, 0, 6},              // 50 ms one way: five frames, and one
+      {{100}, 20, 8},             // a program that sends once a drawn frame
+      {{100, 40, 60}, 0, 9},      // 50 + 30 ms from the third joiner to the first
+      {{10000}, 0, 50},           // no more than half a second
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(net::InputDelayFor(c.round_trips, c.slack_ms), c.frames) << c.round_trips.size() << " " << c.slack_ms;
+  }
+}
+
 }  // namespace

@@ -31,9 +31,11 @@ TEST(NetMessages, EveryKindComesBackAsItWent) {
   lineup.time_limit = 30000;
   lineup.frag_limit = 10;
   lineup.seed = 0xDEADBEEF;
+  lineup.input_delay = 7;
   lineup.seats = {{0, false, {"Хозяин", "kestrix"}}, {1, false, {"Guest", "biplane"}}, {0, true, {"Kite", "kestrix"}}};
   const net::Message messages[] = {
       net::Hello{net::kProtocol, "1.1.0", 0x0123456789ABCDEFull, {{"Quaver", "kestrix"}, {"Tesseract", "biplane"}}},
+      net::Hello{net::kProtocol, "1.1.0", 1, {}, {{"Kite", "kestrix"}}},
       net::Refuse{"the host plays version 1.2.0, this is 1.1.0"},
       lineup,
       net::Controls{123400, {SomeInputs()}},
@@ -78,6 +80,8 @@ TEST(NetMessages, BadMessagesAreRefusedWithTheirReason) {
   net::Lineup lineup;
   lineup.seats = {{0, false, {"A", "kestrix"}}};
   const std::string good_lineup = net::Encode(lineup);
+  net::Lineup bot_first = lineup;
+  bot_first.seats = {{0, true, {"Kite", "kestrix"}}, {0, false, {"A", "kestrix"}}};
   struct Case {
     const char* name;
     std::string bytes;
@@ -88,7 +92,10 @@ TEST(NetMessages, BadMessagesAreRefusedWithTheirReason) {
       {"kind zero", std::string("\x00", 1), "unknown kind 0"},
       {"cut short", digest.substr(0, digest.size() - 1), "cut short"},
       {"a byte too many", digest + "x", "1 bytes after the end"},
-      {"no people", with(hello, 1 + 2 + 1 + 5 + 8, 0), "0 people"},
+      {"nobody at all", net::Encode(net::Hello{net::kProtocol, "1.1.0", 1, {}, {}}), "0 seats at one machine"},
+      {"two people and two bots",
+       net::Encode(net::Hello{net::kProtocol, "1.1.0", 1, {{"A", "k"}, {"B", "k"}}, {{"C", "k"}, {"D", "k"}}}),
+       "4 seats at one machine"},
       {"four people", with(hello, 1 + 2 + 1 + 5 + 8, 4), "4 people"},
       {"a name of 200 bytes", with(hello, 1 + 2 + 1 + 5 + 8 + 1, static_cast<char>(200)), "longer than 31"},
       {"a control character in a name", with(hello, 1 + 2 + 1 + 5 + 8 + 2, '\n'), "control character"},
@@ -102,8 +109,11 @@ TEST(NetMessages, BadMessagesAreRefusedWithTheirReason) {
       {"frames past the last number",
        with(with(with(with(inputs, 7, '\xFF'), 8, '\xFF'), 9, '\xFF'), 10, '\xFF'), "beyond the last frame"},
       {"graphics 3", with(good_lineup, 3, 3), "graphics level 3"},
-      {"no seats", with(good_lineup, 16, 0), "0 seats"},
-      {"five seats", with(good_lineup, 16, 5), "5 seats"},
+      {"input delay 0", with(good_lineup, 16, 0), "input delay 0"},
+      {"input delay 51", with(good_lineup, 16, 51), "input delay 51"},
+      {"no seats", with(good_lineup, 17, 0), "0 seats"},
+      {"five seats", with(good_lineup, 17, 5), "5 seats"},
+      {"a person after a bot", net::Encode(bot_first), "a person after a bot"},
       {"collisions 2", with(good_lineup, 2, 2), "neither 0 nor 1"},
       {"peer 7", with(good_lineup, 1, 7), "peer number 7"},
   };

@@ -1,0 +1,265 @@
+// world_match.cpp: see world_match.h.
+#include "net/world_match.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "game/globals.h"
+#include "game/match_state.h"
+#include "game/replay.h"
+#include "game/world.h"
+#include "net/lobby.h"
+
+namespace net {
+namespace {
+
+constexpr uint16_t kStickBit = 1u << 9;
+
+}  // namespace
+
+uint64_t ContentFolderDigest(const std::string& content_folder) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (fs::directory_iterator it(fs::path(content_folder) / "mesh", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string ext = it->path().extension().string();
+    if ((ext == ".3ds" || ext == ".ini") && it->is_regular_file(ec)) files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  uint64_t digest = recording::Fnv1a(nullptr, 0);
+  for (const fs::path& file : files) {
+    const std::string name = file.filename().string();
+    digest = recording::Fnv1a(name.data(), name.size(), digest);
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    digest = recording::Fnv1a(bytes.data(), bytes.size(), digest);
+  }
+  return digest;
+}
+
+recording::Header HeaderOfLineup(const Lineup& lineup, const std::string& program_version, uint64_t content_digest) {
+  recording::Header h;
+  h.program_version = program_version;
+  h.collisions = lineup.collisions;
+  h.graphics = lineup.graphics;
+  h.time_limit = lineup.time_limit;
+  h.frag_limit = lineup.frag_limit;
+  h.seed = lineup.seed;
+  h.tick_fraction = 0.0;
+  for (const LineupSeat& seat : lineup.seats) {
+    if (!seat.bot) ++h.humans;
+    h.seats.push_back({seat.person.name, seat.person.model, seat.bot});
+  }
+  h.content_digest = content_digest;
+  // Every peer's match starts as a first match would, whatever each played before: no bonuses
+  // lying about, the first sky, and the first bonus after a wait drawn from the seed.
+  h.bonus_timer = static_cast<float>(2000 + lineup.seed % 2000);
+  return h;
+}
+
+recording::Frame FrameOfSeats(const Lineup& lineup, const std::vector<SeatInput>& seats) {
+  recording::Frame frame;
+  frame.dt = 1.0f;  // a network match runs at the tuned step, whatever the display
+  frame.collisions = lineup.collisions;
+  frame.graphics = lineup.graphics;
+  int32_t humans = 0;
+  for (const LineupSeat& seat : lineup.seats) humans += seat.bot ? 0 : 1;
+  bool stick_taken = false;
+  for (size_t s = 0; s < seats.size() && s < lineup.seats.size() && s < recording::kMaxSeats; ++s) {
+    const SeatInput& in = seats[s];
+    uint16_t controls = in.controls & kControlBits;
+    if (controls & kStickBit) {
+      if (stick_taken) {
+        controls = static_cast<uint16_t>(controls & ~kStickBit);
+      } else {
+        stick_taken = true;
+        frame.joy_y = in.joy_y;
+        frame.joy_buttons = in.joy_buttons;
+      }
+    }
+    frame.seat_controls[s] = controls;
+    frame.pad_y[s] = in.pad_y;
+    const int32_t slot = static_cast<int32_t>(s) - humans;
+    if (lineup.seats[s].bot && slot >= 0 && slot < recording::kMaxSeats) {
+      frame.bot_keys[static_cast<size_t>(slot)] = in.bot_keys;
+    }
+  }
+  return frame;
+}
+
+struct NetMatch::Saved {
+  int32_t humans = 0, bots = 0;
+  std::array<std::string, 4> player_names, bot_names, models;
+  std::array<std::array<uint8_t, 9>, 4> keys{};
+  std::array<int32_t, 4> seat_pads{};
+  int32_t stick_seat = -1;
+  uint8_t collisions = 0;
+  int32_t graphics = 0, time_limit = 0, frag_limit = 0;
+  std::vector<int32_t> bot_seats;
+};
+
+NetMatch::NetMatch(Transport& transport, TWorld& world, const NetMatchOptions& options, std::function<void()> run_frame)
+    : transport_(transport), world_(world), options_(options), run_frame_(std::move(run_frame)) {
+  const Lineup& lineup = options_.lineup;
+  SyncOptions sync;
+  sync.seats = static_cast<int>(lineup.seats.size());
+  sync.local.assign(lineup.seats.size(), false);
+  for (uint8_t s = 0; s < lineup.seats.size(); ++s) {
+    if (lineup.seats[s].peer != lineup.your_peer) continue;
+    sync.local[s] = true;
+    (lineup.seats[s].bot ? own_bots_ : own_people_).push_back(s);
+  }
+  sync.input_delay = lineup.input_delay;
+  sync_ = std::make_unique<FrameSync>(sync, *this);
+  LinkOptions link;
+  link.self = lineup.your_peer;
+  link.lineup = lineup;
+  link.peers = options_.peers;
+  link.digest_every = options_.digest_every;
+  link.silence_ms = options_.silence_ms;
+  link_ = std::make_unique<MatchLink>(transport_, *sync_, link);
+  held_.assign(lineup.seats.size(), SeatInput{});
+}
+
+NetMatch::~NetMatch() { Restore(); }
+
+bool NetMatch::Start(const std::string& program_version, std::string& why) {
+  const Lineup& lineup = options_.lineup;
+  saved_ = std::make_unique<Saved>();
+  Saved& was = *saved_;
+  was.humans = HumanCount;
+  was.bots = BotCount;
+  was.player_names = PlayerNames;
+  was.bot_names = BotNames;
+  was.models = world_.ModelNames;
+  was.keys = world_.Keys;
+  was.seat_pads = world_.SeatPads;
+  was.stick_seat = world_.StickSeat;
+  was.collisions = world_.Match.Collisions;
+  was.graphics = world_.Match.Graphics;
+  was.time_limit = world_.TimeLimitSetting;
+  was.frag_limit = world_.FragLimitSetting;
+  was.bot_seats = world_.Bots.Seats;
+
+  // This machine's people take its own first key sets and controllers, in order, whichever seats
+  // the lineup gives them; the stick steers the last of them, as it steers the last person at one
+  // keyboard.
+  for (size_t i = 0; i < own_people_.size(); ++i) {
+    const size_t seat = own_people_[i];
+    world_.Keys[seat] = was.keys[i];
+    world_.SeatPads[seat] = was.seat_pads[i];
+  }
+  for (size_t s = 0; s < world_.SeatPads.size(); ++s) {
+    if (std::find(own_people_.begin(), own_people_.end(), s) == own_people_.end()) world_.SeatPads[s] = 0;
+  }
+  world_.StickSeat = own_people_.empty() ? 4 : own_people_.back();
+  for (size_t s = 0; s < lineup.seats.size(); ++s) world_.SetSeatModel(static_cast<int32_t>(s), lineup.seats[s].person.model);
+
+  int32_t bots = 0;
+  for (const LineupSeat& seat : lineup.seats) bots += seat.bot ? 1 : 0;
+  // Only this machine's plug-ins fly here; the other bot seats' keys come with the frames.
+  world_.Bots.Seats.clear();
+  if (static_cast<int32_t>(own_bots_.size()) != bots) {
+    for (const uint8_t seat : own_bots_) world_.Bots.Seats.push_back(seat);
+  }
+  recording::Recording rec;
+  rec.header = HeaderOfLineup(lineup, program_version,
+                              world_.ContentDigestOf(static_cast<int32_t>(lineup.seats.size()), lineup.graphics));
+  started_ = true;
+  if (!replay::StartRecordedMatch(world_, rec, program_version, why, !own_bots_.empty())) return false;
+  world_.Bots.EachSeatOwnLibrary = world_.Bots.Libraries.size() > 1;
+  return true;
+}
+
+void NetMatch::Restore() {
+  if (!started_ || !saved_) return;
+  const Saved& was = *saved_;
+  world_.ReplayFrame = nullptr;
+  world_.ShowFrame = true;
+  HumanCount = was.humans;
+  BotCount = was.bots;
+  PlayerNames = was.player_names;
+  BotNames = was.bot_names;
+  for (size_t s = 0; s < was.models.size(); ++s) {
+    if (world_.ModelNames[s] != was.models[s]) world_.SetSeatModel(static_cast<int32_t>(s), was.models[s]);
+  }
+  world_.Keys = was.keys;
+  world_.SeatPads = was.seat_pads;
+  world_.StickSeat = was.stick_seat;
+  world_.Match.Collisions = was.collisions;
+  world_.Match.Graphics = was.graphics;
+  world_.TimeLimitSetting = was.time_limit;
+  world_.FragLimitSetting = was.frag_limit;
+  world_.Bots.Seats = was.bot_seats;
+  started_ = false;
+}
+
+void NetMatch::HoldLocal(const recording::Frame& read) {
+  for (const uint8_t seat : own_people_) {
+    SeatInput& in = held_[seat];
+    in.controls = static_cast<uint16_t>(read.seat_controls[seat] & kControlBits);
+    in.pad_y = read.pad_y[seat];
+    const bool stick = (in.controls & kStickBit) != 0;
+    in.joy_y = stick ? read.joy_y : 0;
+    in.joy_buttons = stick ? read.joy_buttons : 0;
+  }
+}
+
+void NetMatch::HoldBotKeys() {
+  int32_t humans = 0;
+  for (const LineupSeat& seat : options_.lineup.seats) humans += seat.bot ? 0 : 1;
+  for (const uint8_t seat : own_bots_) {
+    const int32_t slot = seat - humans;
+    if (slot < 0 || slot >= static_cast<int32_t>(world_.BotKeys.size())) continue;
+    SeatInput& in = held_[seat];
+    in = SeatInput{};
+    in.bot_keys = world_.BotKeys[static_cast<size_t>(slot)];
+    for (int k = 0; k < 9; ++k) {
+      if (in.bot_keys[static_cast<size_t>(k)] != 0) in.controls = static_cast<uint16_t>(in.controls | 1u << k);
+    }
+  }
+}
+
+uint32_t NetMatch::Run(uint32_t now_ms, uint32_t most) {
+  uint32_t ran = 0;
+  for (;;) {
+    if (Ended() || !Stopped().empty()) break;
+    // The plug-ins were asked in the last frame run, which every peer has run the same way.
+    HoldBotKeys();
+    for (const uint8_t seat : own_people_) sync_->SetLocal(seat, held_[seat]);
+    for (const uint8_t seat : own_bots_) sync_->SetLocal(seat, held_[seat]);
+    link_->Exchange(now_ms);
+    if (ran >= most || !Stopped().empty()) break;
+    show_ = ran + 1 == most;
+    if (sync_->Advance(1) == 0) break;
+    ++ran;
+    link_->Digest(sync_->Next() - 1, world_.Match.StateDigest());
+  }
+  return ran;
+}
+
+bool NetMatch::Ended() const { return world_.Match.MatchStopped != 0 && sync_->Next() > 0; }
+
+bool NetMatch::Settled(uint32_t now_ms) {
+  link_->Exchange(now_ms);
+  return !Stopped().empty() || link_->Delivered(sync_->Next());
+}
+
+void NetMatch::Leave() { link_->Leave(); }
+
+void NetMatch::Step(const std::vector<SeatInput>& seats, bool shown) {
+  const recording::Frame frame = FrameOfSeats(options_.lineup, seats);
+  world_.ReplayFrame = &frame;
+  world_.ShowFrame = shown && show_;
+  run_frame_();
+  world_.ReplayFrame = nullptr;
+  world_.ShowFrame = true;
+}
+
+std::string NetMatch::Save() const { return SaveMatchState(world_.Match); }
+
+void NetMatch::Load(const std::string& state) { LoadMatchState(world_.Match, state); }
+
+}  // namespace net

@@ -1,0 +1,109 @@
+// world_match.h: a network match played by the game's own world. The match starts on every peer as
+// the host's lineup has it; each frame runs with every seat's controls through the world's replay
+// hook, as a recorded match plays, so every peer runs the same frames; this machine's people's
+// controls and its plug-ins' keys go out to the others. The game drives it at the pace of the
+// clock, the arena as fast as the peers keep up.
+//
+// The match runs by input delay: a key counts `lineup.input_delay` frames after it is read, and a
+// frame runs only once every seat's controls for it are known, so every frame runs once and only
+// on what is settled; the plug-ins decide on frames that will never be run again.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/recording.h"
+#include "net/frame_sync.h"
+#include "net/match_link.h"
+#include "net/messages.h"
+#include "net/transport.h"
+
+class TWorld;
+
+namespace net {
+
+// What a joiner and its host compare before a match: FNV-1a of every model and model description
+// file in the content folder's mesh/, by name. Another file there means another game.
+uint64_t ContentFolderDigest(const std::string& content_folder);
+
+// The header a recording of the lineup's match has: the same bytes on every peer.
+recording::Header HeaderOfLineup(const Lineup& lineup, const std::string& program_version, uint64_t content_digest);
+
+// The frame the world runs (and a recording keeps) from every seat's controls. The recording keeps
+// one joystick for the match: the first seat the stick steers has it, and a stick at a later seat
+// counts as not steering. A bot seat's key bytes go to its bot slot.
+recording::Frame FrameOfSeats(const Lineup& lineup, const std::vector<SeatInput>& seats);
+
+struct NetMatchOptions {
+  Lineup lineup;  // with your_peer: this machine's number
+  // The transport's peer for each other peer's number: for a joiner only the host (0).
+  std::map<uint8_t, PeerId> peers;
+  uint32_t silence_ms = 3000;
+  uint32_t digest_every = 100;  // frames: a second of match
+};
+
+class NetMatch final : public SyncedMatch {
+ public:
+  // `run_frame` runs one world frame at the caller's clock (the game's World->Frame(), the arena's
+  // world stepped 10 ms).
+  NetMatch(Transport& transport, TWorld& world, const NetMatchOptions& options, std::function<void()> run_frame);
+  // Gives the world back its own seats, names, models and keys.
+  ~NetMatch() override;
+  NetMatch(const NetMatch&) = delete;
+  NetMatch& operator=(const NetMatch&) = delete;
+
+  // Starts the world's match as the lineup has it: its seats' names and models, the host's rules,
+  // the seed. This machine's people fly with its own first key sets and controllers, the last of
+  // them with the joystick; its bot seats with the plug-ins in world.Bots.Files, one each in order.
+  // False, with a phrase in `why`, when the content differs or a plug-in is not accepted.
+  bool Start(const std::string& program_version, std::string& why);
+
+  // This machine's people's controls as TWorld::ReadControls read them into a frame.
+  void HoldLocal(const recording::Frame& read);
+  // Takes in and sends what is due, then runs up to `most` frames, as many as the others' controls
+  // allow; of those only the last is drawn. Returns how many ran.
+  uint32_t Run(uint32_t now_ms, uint32_t most);
+
+  // The match has ended here (a limit reached): no frame runs after it.
+  bool Ended() const;
+  // After the end: passes on what the others still lack; true once each has all of this peer's
+  // controls up to the end, or has gone.
+  bool Settled(uint32_t now_ms);
+  // Leaving, at the end or on purpose: the others hear it at once.
+  void Leave();
+  // Why the match stopped for every peer ("out of step at frame N", "the host left the match");
+  // empty while it runs.
+  const std::string& Stopped() const { return link_->Stopped(); }
+  // Other peers dropped, a line each, oldest first.
+  const std::vector<std::string>& Notices() const { return link_->Notices(); }
+  uint32_t FramesRun() const { return sync_->Next(); }
+  const Lineup& lineup() const { return options_.lineup; }
+
+  void Step(const std::vector<SeatInput>& seats, bool shown) override;
+  std::string Save() const override;
+  void Load(const std::string& state) override;
+
+ private:
+  void HoldBotKeys();
+  void Restore();
+
+  Transport& transport_;
+  TWorld& world_;
+  NetMatchOptions options_;
+  std::function<void()> run_frame_;
+  std::unique_ptr<FrameSync> sync_;
+  std::unique_ptr<MatchLink> link_;
+  std::vector<uint8_t> own_people_, own_bots_;
+  std::vector<SeatInput> held_;  // per seat: what this machine sends for it next
+  bool show_ = true;
+  bool started_ = false;
+  // What the world had before the match, given back at the end.
+  struct Saved;
+  std::unique_ptr<Saved> saved_;
+};
+
+}  // namespace net
