@@ -223,6 +223,7 @@ int PlayNetArenaMatch(const NetArenaOptions& o, std::FILE* out) {
   if (ended) {
     for (const uint32_t until = NowMs() + kSettleMs; !match.Settled(NowMs()) && NowMs() < until;) Nap();
   }
+  const std::string stopped = match.Stopped();
   match.Leave();
   const uint32_t wall_ms = NowMs() - began;
   World->OnMatchFrame = nullptr;
@@ -239,6 +240,6 @@ int PlayNetArenaMatch(const NetArenaOptions& o, std::FILE* out) {
     if (!recording::Save(file, rec, frames, problem)) return Fail(problem);
   }
   if (!failure.empty()) return Fail(failure);
-  if (!ended) return Fail(match.Stopped());
+  if (!ended) return Fail(stopped);
   return 0;
 }

@@ -1,6 +1,9 @@
 // enet_transport.cpp: see enet_transport.h.
 #include "net/enet_transport.h"
 
+#include <chrono>
+#include <thread>
+
 #include <enet/enet.h>
 
 #include <map>
@@ -141,13 +144,25 @@ std::unique_ptr<Transport> JoinTransport(const HostAddress& target, uint32_t tim
   }
   auto transport = std::make_unique<EnetTransport>(host);
   ENetPeer* peer = enet_host_connect(host, &address, kChannels, 0);
-  ENetEvent event;
-  if (peer && enet_host_service(host, &event, timeout_ms) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
-    // The host counts the joiner in when this side's acknowledgement reaches it: sent now, not
-    // at the next call.
-    enet_host_flush(host);
-    transport->Adopt(peer);
-    return transport;
+  // A host not listening yet (its program still starting) answers the first datagrams with a
+  // refusal, which the service reports as an error: the connection is tried again until the time
+  // is up, as it would be if they had been lost.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (peer && std::chrono::steady_clock::now() < until) {
+    ENetEvent event;
+    const int served = enet_host_service(host, &event, 20);
+    if (served > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
+      // The host counts the joiner in when this side's acknowledgement reaches it: sent now, not
+      // at the next call.
+      enet_host_flush(host);
+      transport->Adopt(peer);
+      return transport;
+    }
+    if (served < 0 || peer->state == ENET_PEER_STATE_DISCONNECTED) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      enet_peer_reset(peer);
+      peer = enet_host_connect(host, &address, kChannels, 0);
+    }
   }
   if (peer) enet_peer_reset(peer);
   problem = "no answer from " + target.host + ":" + std::to_string(target.port);

@@ -46,6 +46,15 @@ bool FrameSync::Receive(const Inputs& inputs) {
   return consistent;
 }
 
+bool FrameSync::InWindow(const Inputs& inputs) const {
+  constexpr uint64_t kOldestFrames = 1000;
+  const uint64_t first = inputs.first_frame, last = first + inputs.frames.size();
+  const uint64_t oldest = confirmed_ > kOldestFrames ? confirmed_ - kOldestFrames : 0;
+  const uint64_t furthest = static_cast<uint64_t>(next_) + 3ull * options_.input_delay + options_.max_rollback +
+                            2 * kMaxFramesInInputs;
+  return last >= oldest && first <= furthest;
+}
+
 bool FrameSync::Known(int seat, uint32_t frame) const {
   return known_[static_cast<size_t>(seat)].count(frame) != 0;
 }

@@ -57,6 +57,11 @@ class FrameSync {
   // which a peer that keeps to the protocol never sends.
   bool Receive(const Inputs& inputs);
 
+  // Whether a run's frames lie where a peer keeping to the protocol could send them: no further
+  // back than ten seconds before the last confirmed frame, no further ahead than the peers can be
+  // apart (three delays, the rollback and two messages' worth, for controls passed on by the host).
+  bool InWindow(const Inputs& inputs) const;
+
   // Runs the frames that may run now, up to `wanted`: returns how many new frames were run (not
   // counting frames run again after going back).
   uint32_t Advance(uint32_t wanted);

@@ -1,12 +1,37 @@
 // lobby.cpp: see lobby.h.
 #include "net/lobby.h"
 
+#include "game/recording.h"
+
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <utility>
 
 namespace net {
+
+uint64_t ContentFolderDigest(const std::string& content_folder) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (fs::directory_iterator it(fs::path(content_folder) / "mesh", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string ext = it->path().extension().string();
+    if ((ext == ".3ds" || ext == ".ini") && it->is_regular_file(ec)) files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  uint64_t digest = recording::Fnv1a(nullptr, 0);
+  for (const fs::path& file : files) {
+    const std::string name = file.filename().string();
+    digest = recording::Fnv1a(name.data(), name.size(), digest);
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    digest = recording::Fnv1a(bytes.data(), bytes.size(), digest);
+  }
+  return digest;
+}
 
 std::string AdmissionProblem(const Hello& hello, const HostFacts& host) {
   if (hello.protocol != kProtocol) {

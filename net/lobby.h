@@ -18,6 +18,10 @@ struct HostFacts {
   size_t seats_taken = 0;  // by the host's people and the joiners taken so far (not its bots)
 };
 
+// What a joiner and its host compare before a match: FNV-1a of every model and model description
+// file in the content folder's mesh/, by name. Another file there means another game.
+uint64_t ContentFolderDigest(const std::string& content_folder);
+
 // Why the host refuses this joiner, in one line naming what differs; empty when it takes it. A
 // joiner is refused for another protocol, another program version, other content (models and
 // descriptions), or more people than seats are left.

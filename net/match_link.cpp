@@ -55,7 +55,7 @@ void MatchLink::Exchange(uint32_t now_ms) {
   if (!stopped_.empty()) return;
   // The seats of peers that have gone hold nothing, frame after frame.
   for (const uint8_t seat : taken_seats_) sync_.SetLocal(seat, SeatInput{});
-  if (exchanges_++ % std::max<uint32_t>(options_.send_every, 1) == 0) SendInputs();
+  if (exchanges_++ % std::max<uint32_t>(options_.send_every, 1) == 0) SendInputs(now_ms);
 }
 
 void MatchLink::Take(uint8_t peer, const std::string& bytes, uint32_t now_ms) {
@@ -78,6 +78,16 @@ void MatchLink::Take(uint8_t peer, const std::string& bytes, uint32_t now_ms) {
           Drop(peer, NameOf(peer) + " sent controls for seat " + std::to_string(run.seat + 1) + ", not its own");
           return;
         }
+      }
+      if (!sync_.InWindow(run)) {
+        const std::string why = " sent controls for frame " + std::to_string(run.first_frame) +
+                                ", far outside the match's window at frame " + std::to_string(sync_.Next());
+        if (host) {
+          Drop(peer, NameOf(peer) + why);
+        } else {
+          Stop("the host" + why);
+        }
+        return;
       }
       if (!sync_.Receive(run)) {
         if (host) {
@@ -163,13 +173,11 @@ void MatchLink::Compare(uint32_t frame) {
   own_digests_.erase(own_digests_.begin(), own);
 }
 
-void MatchLink::SendInputs() {
+void MatchLink::SendInputs(uint32_t now_ms) {
   // To each peer still in: the seats it does not steer and this peer knows of (a joiner its own,
-  // the host every other), from the first frame that peer lacks, but no more than the newest 32
-  // frames; and what this peer itself lacks of the seats that peer sends.
+  // the host every other), from the first frame that peer lacks, 32 frames a seat at most; and
+  // what this peer itself lacks of the seats that peer sends.
   const bool host = options_.self == 0;
-  const uint32_t end = sync_.Next() + sync_.InputDelay() + 1;
-  const uint32_t newest_from = end > kMaxFramesInInputs ? end - kMaxFramesInInputs : 0;
   for (const auto& [peer, heard] : last_heard_) {
     const std::vector<uint8_t> theirs = SeatsOf(options_.lineup, peer);
     auto is_theirs = [&theirs](uint8_t seat) { return std::find(theirs.begin(), theirs.end(), seat) != theirs.end(); };
@@ -179,7 +187,9 @@ void MatchLink::SendInputs() {
       if (they_send) have = std::min(have, sync_.FirstUnknown(seat));
     }
     if (have == UINT32_MAX) have = sync_.Confirmed();
-    const uint32_t from = std::max(newest_from, acked_[peer]);
+    // From the first frame the peer lacks: a message holds 32 frames a seat, so with a longer
+    // delay the rest follows once the peer has these.
+    const uint32_t from = acked_[peer];
     Controls controls;
     controls.have = have;
     for (uint8_t seat = 0; seat < options_.lineup.seats.size(); ++seat) {
@@ -189,7 +199,14 @@ void MatchLink::SendInputs() {
       if (!run.frames.empty()) controls.runs.push_back(std::move(run));
     }
     // One message for all the seats: a header, not one a seat.
-    if (!controls.runs.empty()) transport_.Send(options_.peers.at(peer), Encode(controls), false);
+    // A peer with nothing new still says what it has, and that it is there: a peer waiting for
+    // frames is not a silent one.
+    std::string bytes = Encode(controls);
+    auto& [last_bytes, last_ms] = last_sent_[peer];
+    if (bytes == last_bytes && now_ms - last_ms < options_.resend_ms) continue;
+    transport_.Send(options_.peers.at(peer), bytes, false);
+    last_bytes = std::move(bytes);
+    last_ms = now_ms;
   }
 }
 

@@ -29,7 +29,9 @@ struct LinkOptions {
   std::map<uint8_t, PeerId> peers;
   uint32_t digest_every = 100;
   uint32_t silence_ms = 3000;
-  // Controls go out at every send_every-th exchange, each message holding the frames since.
+  // Controls go out at every send_every-th exchange, each message holding the frames since; a
+  // message the same as the last one to that peer goes again only resend_ms after it.
+  uint32_t resend_ms = 10;
   uint32_t send_every = 1;
 };
 
@@ -59,7 +61,7 @@ class MatchLink {
   void Drop(uint8_t peer, const std::string& why);
   void Stop(const std::string& why);
   void Compare(uint32_t frame);
-  void SendInputs();
+  void SendInputs(uint32_t now_ms);
   std::string NameOf(uint8_t peer) const;
   bool is_own(uint8_t seat) const;
 
@@ -69,6 +71,9 @@ class MatchLink {
   std::map<PeerId, uint8_t> peer_of_;        // the transport's peers, by number
   std::map<uint8_t, uint32_t> last_heard_;   // per peer still in the match
   std::map<uint8_t, uint32_t> acked_;        // per peer, the first frame it said it lacks
+  // Per peer, the last controls message sent and when: the same again waits a while, so that a
+  // peer waiting for frames does not send the same bytes at every turn of its loop.
+  std::map<uint8_t, std::pair<std::string, uint32_t>> last_sent_;
   std::vector<uint8_t> sent_seats_;          // the seats this peer sends controls for
   std::vector<uint8_t> taken_seats_;         // the host's: seats of peers that have gone
   std::map<uint32_t, uint64_t> own_digests_;

@@ -275,7 +275,7 @@ bool ReadRun(Reader& r, Inputs& m) {
 bool Read(Reader& r, Controls& m) {
   m.have = r.U32();
   const size_t runs = r.U8();
-  if (r.ok() && (runs == 0 || runs > kMaxSeats)) r.Fail(std::to_string(runs) + " seats' runs in one message");
+  if (r.ok() && runs > kMaxSeats) r.Fail(std::to_string(runs) + " seats' runs in one message");
   for (size_t i = 0; i < runs && r.ok(); ++i) {
     Inputs run;
     ReadRun(r, run);

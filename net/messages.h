@@ -94,7 +94,8 @@ struct Controls {
   // The first frame the sender still lacks of the seats the receiver sends it: what the receiver
   // need not send again.
   uint32_t have = 0;
-  std::vector<Inputs> runs;  // 1 to kMaxSeats
+  // 0 to kMaxSeats: with none, the message only says what the sender has, and that it is there.
+  std::vector<Inputs> runs;
   bool operator==(const Controls&) const = default;
 };
 

@@ -26,10 +26,6 @@ class TWorld;
 
 namespace net {
 
-// What a joiner and its host compare before a match: FNV-1a of every model and model description
-// file in the content folder's mesh/, by name. Another file there means another game.
-uint64_t ContentFolderDigest(const std::string& content_folder);
-
 // The header a recording of the lineup's match has: the same bytes on every peer.
 recording::Header HeaderOfLineup(const Lineup& lineup, const std::string& program_version, uint64_t content_digest);
 

@@ -187,7 +187,7 @@ TEST(MatchLink, AJoinerThatSendsWhatItMustNotIsDroppedAndTheOthersPlayOn) {
       {"cut short", {net::Encode(net::Digest{1, 2}).substr(0, 5)}, "First sent a malformed message (a message cut short)"},
       {"another peer's seat", {net::Encode(net::Controls{0, {foreign}})}, "First sent controls for seat 3, not its own"},
       {"a hello mid-match", {net::Encode(net::Hello{net::kProtocol, "1", 0, {{"X", "k"}}})}, "no place in a match"},
-      {"frames far ahead", {net::Encode(net::Controls{0, {far}})}, ""},
+      {"frames far ahead", {net::Encode(net::Controls{0, {far}})}, "First sent controls for frame 100000, far outside"},
       {"a flood", std::vector<std::string>(3000, net::Encode(net::Digest{7, 7})), ""},
   };
   for (const Case& c : cases) {
