@@ -253,7 +253,11 @@ TEST_F(NetArena, AHostDropsAJoinerThatSendsWhatItMustNotAndPlaysOn) {
     const std::string host_out = Slurp(host.output);
     EXPECT_EQ(host_code, 0) << host_out;
     EXPECT_NE(host_out.find(c.notice), std::string::npos) << host_out;
-    EXPECT_NE(host_out.find("its seats fly on with no keys"), std::string::npos) << host_out;
+    size_t dropped = 0;
+    for (size_t at = host_out.find("its seats fly on"); at != std::string::npos; at = host_out.find("its seats fly on", at + 1)) {
+      ++dropped;
+    }
+    EXPECT_EQ(dropped, 1u) << "only the rogue is dropped: " << host_out;
     EXPECT_EQ(codes[1], 0) << Slurp(joiner.output);
     EXPECT_EQ(SharedLines(Slurp(joiner.output)), SharedLines(host_out));
     EXPECT_TRUE(Slurp(out / "host" / "match-1.kxr") == Slurp(out / "joiner" / "match-1.kxr"));
