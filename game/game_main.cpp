@@ -33,20 +33,6 @@ namespace {
   std::_Exit(1);
 }
 
-class GameLoopHost final : public LoopHost {
- public:
-  bool PeekEvent(platform::Event& event) override { return platform::PeekEvent(event); }
-  void Dispatch(const platform::Event& event) override { WindowProc(event); }
-  bool WorldExists() const override { return World != nullptr; }
-  bool WorldSuspended() const override { return World->Suspended != 0; }
-  void RunFrame() override {
-    World->Frame();
-    if (World->Bots.FailureFatal) EndForBotFailure();
-  }
-  bool GameInForeground() const override { return platform::IsForeground(MainWindow); }
-  void ResumeWorld() override { ::ResumeWorld(*World); }
-};
-
 // A replay: the match plays from its recording; the keys pause it, change its speed or leave.
 class ReplayLoopHost final : public LoopHost {
  public:
@@ -116,14 +102,36 @@ void Fail(const char* text) {
 }
 
 const char kUsage[] =
-    "usage: kestrix [--help | --version | --replay FILE]\n"
+    "usage: kestrix [--help | --version | --replay FILE | --host [--port N] | --join ADDRESS[:PORT]]\n"
     "Starts the game full screen, as its settings say. It reads kestrix.ini, base/ and bot plug-ins\n"
     "from the folder it is started in when that folder holds base/; otherwise the installed data,\n"
     "with the settings and your own plug-ins in $XDG_DATA_HOME/kestrix (~/.local/share/kestrix).\n"
     "Every match is recorded in recordings/ beside the settings (the last 20 are kept).\n"
     "  --replay FILE  plays a recorded match again: Pause or Space pauses, + and - (or the arrow\n"
     "                 keys) change the speed from half to four times, Esc leaves\n"
+    "  --host         hosts a network game: the menu names who has joined, and its new game starts\n"
+    "                 the match for everyone; --port N listens on N instead of 47219 (UDP)\n"
+    "  --join ADDRESS[:PORT]\n"
+    "                 joins the network game hosted at ADDRESS and waits for its host to start\n"
     "kestrix_setup edits the settings; see kestrix(6).\n";
+
+}  // namespace
+
+bool GameLoopHost::PeekEvent(platform::Event& event) { return platform::PeekEvent(event); }
+void GameLoopHost::Dispatch(const platform::Event& event) { WindowProc(event); }
+bool GameLoopHost::WorldExists() const { return World != nullptr; }
+bool GameLoopHost::WorldSuspended() const { return World->Suspended != 0; }
+void GameLoopHost::RunFrame() {
+  World->Frame();
+  if (World->Bots.FailureFatal) EndForBotFailure();
+}
+bool GameLoopHost::GameInForeground() const { return platform::IsForeground(MainWindow); }
+void GameLoopHost::ResumeWorld() { ::ResumeWorld(*World); }
+
+void ShowFailure(const std::string& line) {
+  std::fprintf(stderr, "kestrix: %s\n", line.c_str());
+  Fail(line.c_str());
+}
 
 // The borderless window the game draws in, sized to the display mode once the world is built.
 bool OpenGameWindow() {
@@ -153,6 +161,25 @@ void EndRun() {
   Sound = nullptr;
   platform::Shutdown();
 }
+
+bool StartGameProgram() {
+  // Starting the video system is the first thing that can fail; the message is the one players
+  // have always been shown for it.
+  if (!platform::Init()) {
+    Fail("Failed to register the window class!");
+    return false;
+  }
+  std::string files_error;
+  if (!PrepareGameFiles(files_error)) {
+    std::fprintf(stderr, "kestrix: %s.\n", files_error.c_str());
+    Fail((files_error + ".").c_str());
+    platform::Shutdown();
+    return false;
+  }
+  return true;
+}
+
+namespace {
 
 int RunReplay(const std::string& path) {
   auto refuse = [](const std::string& line) {
@@ -214,19 +241,7 @@ int RunGame(int argc, char** argv) {
     std::fprintf(stderr, "kestrix: unknown argument %s\n%s", arg.c_str(), kUsage);
     return 2;
   }
-  // Starting the video system is the first thing that can fail; the message is the one players
-  // have always been shown for it.
-  if (!platform::Init()) {
-    Fail("Failed to register the window class!");
-    return 1;
-  }
-  std::string files_error;
-  if (!PrepareGameFiles(files_error)) {
-    std::fprintf(stderr, "kestrix: %s.\n", files_error.c_str());
-    Fail((files_error + ".").c_str());
-    platform::Shutdown();
-    return 1;
-  }
+  if (!StartGameProgram()) return 1;
   if (!OpenGameWindow()) return 1;
   GameLoopHost host;
   RunMessageLoop(host);

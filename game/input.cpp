@@ -49,8 +49,8 @@ void TWorld::PollPads() {
       const std::string& name = PlayerNames[static_cast<size_t>(seat)];
       const std::string notice = change.connected ? screens::Tr("Controller {number} connected: {name}")
                                                   : screens::Tr("Controller {number} disconnected, on the keyboard: {name}");
-      PadNotice = screens::Fill(notice, {{"{number}", std::to_string(change.number)}, {"{name}", name}});
-      PadNoticeUntil = platform::TimeGetTime() + kPadNoticeMs;
+      Notice = screens::Fill(notice, {{"{number}", std::to_string(change.number)}, {"{name}", name}});
+      NoticeUntil = platform::TimeGetTime() + kPadNoticeMs;
     }
   }
 }

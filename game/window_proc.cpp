@@ -149,6 +149,10 @@ void MenuClick() {
   if (w.Mode != kModeMenu) return;
   switch (w.HotItem) {
     case screens::kMenuNewGame:
+      if (w.OnNewGame) {
+        w.OnNewGame();
+        break;
+      }
       // The match being left is kept before the new one replaces it.
       if (g_recorder) g_recorder->Finish(w);
       w.NewMatch();
@@ -201,6 +205,10 @@ bool PrepareGameFiles(std::string& error) {
   if (!g_replay_settings) g_recorder = std::make_unique<replay::MatchRecorder>(RecordingsFolder(), kKeptMatches, KX_VERSION);
   return true;
 }
+
+replay::MatchRecorder* GameRecorder() { return g_recorder.get(); }
+
+std::string GameContentFolder() { return g_files.content; }
 
 platform::GameSettings ReadPlayerSettings() {
   platform::GameSettings settings = platform::ReadGameSettings(platform::IniFile::Load(SettingsPath()));
@@ -256,7 +264,8 @@ void WindowProc(const platform::Event& event) {
       }
       break;
     case platform::EventKind::KeyUp:
-      if (World && event.virtual_key == vk::kPause && !World->Match.ShowPlaces && World->Mode == kModeGame) {
+      if (World && event.virtual_key == vk::kPause && !World->Match.ShowPlaces && World->Mode == kModeGame &&
+          !World->NetworkMatch) {
         World->Match.MatchStopped = World->Match.MatchStopped ? 0 : 1;
       }
       break;

@@ -14,6 +14,17 @@ struct GameSettings;
 // keep the settings.
 bool PrepareGameFiles(std::string& error);
 
+namespace replay {
+class MatchRecorder;
+}
+
+// What keeps the player's matches in this run (none in a replay): a network game records its
+// matches as the menu's do.
+replay::MatchRecorder* GameRecorder();
+
+// The folder of the game's data (base/) that PrepareGameFiles found.
+std::string GameContentFolder();
+
 // The player's settings as the settings file holds them (found by PrepareGameFiles).
 platform::GameSettings ReadPlayerSettings();
 

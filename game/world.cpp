@@ -597,8 +597,8 @@ std::vector<HudField> TWorld::HudFields() const {
   }
   if (!ReplayLine.empty()) add(40, 230, kMatchText, ReplayLine);
   // Below the seats' rows, for a few seconds after a controller came or went.
-  if (!PadNotice.empty() && static_cast<int32_t>(PadNoticeUntil - platform::TimeGetTime()) > 0) {
-    add(40, 210, kMatchText, PadNotice);
+  if (!Notice.empty() && static_cast<int32_t>(NoticeUntil - platform::TimeGetTime()) > 0) {
+    add(40, 210, kMatchText, Notice);
   }
   return fields;
 }
@@ -627,6 +627,10 @@ void TWorld::DrawMenu() {
     }
     PrintAt(screens::kMenuTextX, item.text_y,
             screens::MenuText(item.number, HumanCount, BotCount, Match.Collisions != 0, Match.Graphics));
+  }
+  if (!MenuNote.empty()) {
+    glColor3ub(128, 200, 128);
+    PrintAt(40, 470, MenuNote);
   }
 }
 

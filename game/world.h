@@ -157,9 +157,16 @@ class TWorld {
   bool PadsPolled = false;
   // While a recording plays back: what the replay is doing, on the HUD below the seats' rows.
   std::string ReplayLine;
-  // A short line on the HUD about a controller, shown until the given TimeGetTime.
-  std::string PadNotice;
-  uint32_t PadNoticeUntil = 0;
+  // A short line on the HUD about a controller or a network peer, shown until the given TimeGetTime.
+  std::string Notice;
+  uint32_t NoticeUntil = 0;
+  // A line under the menu's items (Windows-1251): who has joined a network game, or what it waits for.
+  std::string MenuNote;
+  // When set, the menu's "new game" item calls this instead of starting a match at this keyboard:
+  // a network game starts its match for every peer.
+  std::function<void()> OnNewGame;
+  // While a network match runs: Pause does not stop it (the others play on), and Esc leaves it.
+  bool NetworkMatch = false;
   uint8_t XButtonHeld = 0;
   int32_t HotItem = 0;
   int32_t MenuCursorX = 0;  // the cursor in the 800 x 600 menu frame

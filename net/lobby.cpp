@@ -105,6 +105,12 @@ HostLobby::HostLobby(Transport& transport, const HostFacts& facts, std::vector<P
                      const Rules& rules)
     : transport_(transport), facts_(facts), people_(std::move(people)), bots_(std::move(bots)), rules_(rules) {}
 
+void HostLobby::SetHost(std::vector<Person> people, std::vector<Person> bots, const Rules& rules) {
+  people_ = std::move(people);
+  bots_ = std::move(bots);
+  rules_ = rules;
+}
+
 void HostLobby::Poll() {
   while (auto event = transport_.Next(0)) {
     auto joined = std::find_if(joiners_.begin(), joiners_.end(), [&](const Joiner& j) { return j.id == event->peer; });

@@ -73,6 +73,8 @@ class HostLobby {
 
   HostLobby(Transport& transport, const HostFacts& facts, std::vector<Person> people, std::vector<Person> bots,
             const Rules& rules);
+  // The host's own seats and rules as they stand now: its menu may change them until the start.
+  void SetHost(std::vector<Person> people, std::vector<Person> bots, const Rules& rules);
   // Takes in what came: a hello is answered at once, taken or refused; anything else before the
   // start, or a second hello, drops that peer.
   void Poll();

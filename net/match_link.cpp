@@ -132,6 +132,7 @@ void MatchLink::Drop(uint8_t peer, const std::string& why) {
   }
   if (id != options_.peers.end()) transport_.Drop(id->second);
   notices_.push_back(why + ": its seats fly on with no keys");
+  dropped_.push_back(peer);
   // Its seats are the host's to send from now on, holding nothing.
   for (const uint8_t seat : SeatsOf(options_.lineup, peer)) {
     sync_.TakeOver(seat);

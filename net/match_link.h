@@ -55,6 +55,9 @@ class MatchLink {
   const std::string& Stopped() const { return stopped_; }
   // What happened to other peers, a line each, oldest first ("peer 2 is dropped: ...").
   const std::vector<std::string>& Notices() const { return notices_; }
+  // The peers dropped, in the order of their notices, and the name a peer goes by.
+  const std::vector<uint8_t>& Dropped() const { return dropped_; }
+  std::string NameOf(uint8_t peer) const;
 
  private:
   void Take(uint8_t peer, const std::string& bytes, uint32_t now_ms);
@@ -62,7 +65,6 @@ class MatchLink {
   void Stop(const std::string& why);
   void Compare(uint32_t frame);
   void SendInputs(uint32_t now_ms);
-  std::string NameOf(uint8_t peer) const;
   bool is_own(uint8_t seat) const;
 
   Transport& transport_;
@@ -81,6 +83,7 @@ class MatchLink {
   uint64_t exchanges_ = 0;
   std::string stopped_;
   std::vector<std::string> notices_;
+  std::vector<uint8_t> dropped_;
 };
 
 }  // namespace net

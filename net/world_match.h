@@ -76,6 +76,9 @@ class NetMatch final : public SyncedMatch {
   const std::string& Stopped() const { return link_->Stopped(); }
   // Other peers dropped, a line each, oldest first.
   const std::vector<std::string>& Notices() const { return link_->Notices(); }
+  // The peers dropped, in the order of the notices, and the name each goes by.
+  const std::vector<uint8_t>& Dropped() const { return link_->Dropped(); }
+  std::string NameOf(uint8_t peer) const { return link_->NameOf(peer); }
   uint32_t FramesRun() const { return sync_->Next(); }
   const Lineup& lineup() const { return options_.lineup; }
 

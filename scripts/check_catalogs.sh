@@ -2,14 +2,14 @@
 # check_catalogs.sh: fails when a text the programs show has no translation in a language's
 # catalog (po/<domain>/<lang>.po), when a translation is fuzzy or its format does not match its
 # English, and when a catalog holds a text the code no longer uses. The texts are what xgettext
-# finds in calls of Translate, Tr and Translatable: the game's (domain kestrix) in game/ and
+# finds in calls of Translate, Tr and Translatable: the game's (domain kestrix) in game/, net/ and
 # platform/, the settings program's (kestrix_setup) in setup/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 sources() {
   case $1 in
-    kestrix) echo "$root"/game/*.cpp "$root"/platform/*.cpp ;;
+    kestrix) echo "$root"/game/*.cpp "$root"/platform/*.cpp "$root"/net/*.cpp ;;
     kestrix_setup) echo "$root"/setup/*.cpp ;;
     *) echo "no sources known for the text domain $1" >&2; return 1 ;;
   esac

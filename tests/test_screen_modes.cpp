@@ -49,9 +49,9 @@ Box Ink(const std::vector<unsigned char>& rgba, int width, int height) {
 // weapon name with unlimited ammunition, two-digit bonus seconds, places and the frame counter;
 // and the longest lines that come and go: a pad's notice and the replay's line.
 void FillWithLongestTexts() {
-  World->PadNotice = screens::Fill(screens::Tr("Controller {number} disconnected, on the keyboard: {name}"),
+  World->Notice = screens::Fill(screens::Tr("Controller {number} disconnected, on the keyboard: {name}"),
                                    {{"{number}", "4"}, {"{name}", "Tesseract"}});
-  World->PadNoticeUntil = platform::TimeGetTime() + 60000;
+  World->NoticeUntil = platform::TimeGetTime() + 60000;
   World->ReplayLine = screens::Tr("Replay over, but it went another way than the recording. Esc: leave");
   World->ShowFps = 1;
   World->Fps = 999;
