@@ -12,6 +12,16 @@
 #include <QImage>
 #include <QLabel>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStringList>
 #include <QOpenGLContext>
 #include <QPixmap>
 #include <QScreen>
@@ -33,6 +43,16 @@ namespace {
 
 using platform::kKeysSection;
 using platform::kSettingsSection;
+// Where the settings program keeps the last address joined; the game does not read it.
+constexpr const char* kNetworkSection = "Network";
+
+// The game's program beside this one (installed or built, they lie together), started in this
+// program's working folder, where the game looks for its own files as this program did.
+bool StartGameBeside(const std::vector<std::string>& arguments) {
+  QStringList list;
+  for (const std::string& a : arguments) list << QString::fromStdString(a);
+  return QProcess::startDetached(QCoreApplication::applicationDirPath() + "/kestrix", list, QDir::currentPath());
+}
 
 // The title is the same in every language.
 constexpr const char* kCaption = "Configurer by Quillbyte&Tessaloom";
@@ -202,6 +222,10 @@ void TMainForm::BuildWindow() {
   OkButton->OnClick = [this] { SaveSettings(); };
   CancelButton = std::make_unique<ctl::TButton>(this, Tr("Cancel"), 400, 225, 75, 25, false);
   CancelButton->OnClick = [this] { close(); };
+  // Under the key fields, above the controllers' row.
+  PlayButton = std::make_unique<ctl::TButton>(this, Tr("Save and play..."), 172, 231, 143, 22, false);
+  PlayButton->OnClick = [this] { OpenPlayDialog(); };
+  BuildPlayDialog(s.ReadString(kNetworkSection, "Address", ""));
   auto check = [&](platform::Setting id, const std::string& caption, int left, int top, int width) {
     return std::make_unique<ctl::TCheckBox>(this, caption, left, top, width, 15,
                                             s.ReadBool(kSettingsSection, Key(id), false));
@@ -536,7 +560,64 @@ void TMainForm::WriteResolutionAndRefresh() {
 }
 
 void TMainForm::SaveSettings() {
-  if (!Settings) return;
+  // A file that cannot be written has been reported; the window stays open so nothing typed is lost.
+  if (WriteSettings()) close();
+}
+
+void TMainForm::BuildPlayDialog(const std::string& address) {
+  PlayDialog = new QDialog(this);
+  PlayDialog->setWindowTitle(QString::fromUtf8(Tr("Play")));
+  auto* layout = new QVBoxLayout(PlayDialog);
+  PlayHere = new QRadioButton(QString::fromUtf8(Tr("Here, at this computer")), PlayDialog);
+  PlayHost = new QRadioButton(QString::fromUtf8(Tr("Host a network game")), PlayDialog);
+  PlayJoin = new QRadioButton(QString::fromUtf8(Tr("Join the game at:")), PlayDialog);
+  AddressEdit = new QLineEdit(QString::fromStdString(address), PlayDialog);
+  AddressEdit->setPlaceholderText(QString::fromUtf8(Tr("address[:port]")));
+  PlayHere->setChecked(true);
+  for (QWidget* w : std::initializer_list<QWidget*>{PlayHere, PlayHost, PlayJoin, AddressEdit}) layout->addWidget(w);
+  auto* buttons = new QDialogButtonBox(PlayDialog);
+  PlayStart = buttons->addButton(QString::fromUtf8(Tr("Play")), QDialogButtonBox::AcceptRole);
+  buttons->addButton(QString::fromUtf8(Tr("Cancel")), QDialogButtonBox::RejectRole);
+  layout->addWidget(buttons);
+  auto follow = [this] { AddressEdit->setEnabled(PlayJoin->isChecked()); };
+  follow();
+  QObject::connect(PlayJoin, &QRadioButton::toggled, PlayDialog, follow);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, PlayDialog, [this] { SaveAndPlay(); });
+  QObject::connect(buttons, &QDialogButtonBox::rejected, PlayDialog, &QDialog::reject);
+}
+
+void TMainForm::OpenPlayDialog() {
+  PlayDialog->open();
+}
+
+void TMainForm::SaveAndPlay() {
+  std::vector<std::string> arguments;
+  if (PlayHost->isChecked()) arguments = {"--host"};
+  if (PlayJoin->isChecked()) {
+    // The game checks the address; it goes to it as one argument, never through a shell.
+    const QString address = AddressEdit->text().trimmed();
+    if (address.isEmpty()) {
+      AddressEdit->setFocus();
+      return;
+    }
+    arguments = {"--join", address.toStdString()};
+  }
+  if (!WriteSettings()) return;
+  const bool started = options_.startGame ? options_.startGame(arguments) : StartGameBeside(arguments);
+  if (!started) {
+    platform::ShowMessageBox(
+        {"Kestrix", platform::Utf8ToCp1251(Tr("The game could not be started.")), platform::MessageIcon::Error});
+    return;
+  }
+  PlayDialog->accept();
+  close();
+}
+
+bool TMainForm::WriteSettings() {
+  if (!Settings) return false;
+  if (AddressEdit && !AddressEdit->text().trimmed().isEmpty()) {
+    Settings->WriteString(kNetworkSection, "Address", AddressEdit->text().trimmed().toStdString());
+  }
   for (int seat = 0; seat < platform::kSeatCount; ++seat) {
     for (int c = 0; c < platform::kControlCount; ++c) {
       Settings->WriteInteger(kKeysSection, platform::KeyName(seat, c), KeyCodes[seat][c]);
@@ -572,9 +653,7 @@ void TMainForm::SaveSettings() {
       Settings->WriteInteger(platform::kPadsSection, key, SeatPads[i]);
     }
   }
-  // A file that cannot be written has been reported; the window stays open so nothing typed is lost.
-  if (!Settings->Commit()) return;
-  close();
+  return Settings->Commit();
 }
 
 void TMainForm::PlacePreview() {

@@ -15,6 +15,11 @@
 #include "setup/controls.h"
 #include "setup/settings_file.h"
 
+class QDialog;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
 namespace setup {
 
 class TPreview;
@@ -30,6 +35,9 @@ struct TMainFormOptions {
   bool withPreview = true;
   // The game's data (the folder holding mesh/); empty means the game's own.
   std::string contentPath;
+  // Starts the game with these arguments once the settings are saved; false when it cannot be
+  // started. Null means the game beside this program, in this program's working folder.
+  std::function<bool(const std::vector<std::string>& arguments)> startGame;
 };
 
 class TMainForm : public ctl::TForm {
@@ -66,6 +74,12 @@ class TMainForm : public ctl::TForm {
   void ValidateFragText();
   void CaptureKey(ctl::TEdit* field, uint16_t key);
   void SaveSettings();
+  // Saves the settings and starts the game as the network choice says; the window closes once it
+  // has started.
+  void SaveAndPlay();
+  void OpenPlayDialog();
+  void BuildPlayDialog(const std::string& address);
+  bool WriteSettings();
   void PlacePreview();
   // Centres the window, with the preview beside it where the screen has room for both.
   void CenterWithPreview();
@@ -80,7 +94,13 @@ class TMainForm : public ctl::TForm {
   std::unique_ptr<ctl::TEdit> TimeLimitEdit, FragLimitEdit;
   std::array<std::unique_ptr<ctl::TEdit>, platform::kControlCount> KeyEdits;
   std::array<std::unique_ptr<ctl::TEdit>, platform::kSeatCount> NameEdits;
-  std::unique_ptr<ctl::TButton> OkButton, CancelButton;
+  std::unique_ptr<ctl::TButton> OkButton, CancelButton, PlayButton;
+  // Opened by PlayButton: where to play (here, hosting a network game, or joining the one at an
+  // address), then saves and starts the game.
+  QDialog* PlayDialog = nullptr;
+  QRadioButton *PlayHere = nullptr, *PlayHost = nullptr, *PlayJoin = nullptr;
+  QLineEdit* AddressEdit = nullptr;
+  QPushButton* PlayStart = nullptr;
   std::unique_ptr<ctl::TCheckBox> VSyncBox, ShowFpsBox, UseMouseBox, UseJoystickBox;
   std::unique_ptr<ctl::TComboBox> PlayerList, ResolutionList, RefreshList, ModelList;
   // How the game shows itself: full screen in the chosen mode (entry 0), full screen at the

@@ -118,7 +118,7 @@ std::vector<QString> WindowWords(const TMainForm& f) {
   for (const auto& lamp : f.PadLamps) words.push_back(lamp->Widget()->text());
   words.push_back(f.PadLamps[0]->Widget()->toolTip());
   for (const QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-           f.OkButton->Widget(), f.CancelButton->Widget(), f.VSyncBox->Widget(), f.ShowFpsBox->Widget(),
+           f.OkButton->Widget(), f.CancelButton->Widget(), f.PlayButton->Widget(), f.VSyncBox->Widget(), f.ShowFpsBox->Widget(),
            f.UseMouseBox->Widget(), f.UseJoystickBox->Widget(), f.GraphLow->Widget(), f.GraphMedium->Widget(),
            f.GraphFull->Widget()}) {
     words.push_back(button->text());
@@ -143,7 +143,7 @@ const std::pair<const char*, const char*> kWindowWords[] = {
     // The seats' lamps, and the first one's tip: player 1 flies on the keyboard.
     {"Player 1", "Игрок 1"}, {"Player 2", "Игрок 2"}, {"Player 3", "Игрок 3"}, {"Player 4", "Игрок 4"},
     {"Keyboard", "Клавиатура"},
-    {"OK", "OK"}, {"Cancel", "Отмена"}, {"VSync", "VSync"}, {"FPS", "FPS"}, {"Mouse", "Мышь"},
+    {"OK", "OK"}, {"Cancel", "Отмена"}, {"Save and play...", "Сохранить и играть..."}, {"VSync", "VSync"}, {"FPS", "FPS"}, {"Mouse", "Мышь"},
     {"Joystick", "Джойстик"}, {"Low", "Слабая"}, {"Medium", "Средняя"}, {"Full", "Полная"},
     {"Player 1", "Игрок 1"}, {"Player 2", "Игрок 2"}, {"Player 3", "Игрок 3"}, {"Player 4", "Игрок 4"},
     {"Keyboard", "Клавиатура"}, {"Gamepad 1 (not connected)", "Геймпад 1 (не подключён)"},
@@ -258,6 +258,58 @@ class SetupWindowTest : public QObject {
   void cleanup() {
     platform::SetMessageBoxSink({});
     folder_.reset();
+  }
+
+  // "Save and play" saves the settings and starts the game here, as a network game's host, or
+  // joining the address typed: the address goes to the game as one argument, whatever it holds.
+  void saveAndPlayStartsTheGameAsTheNetworkChoiceSays() {
+    struct Case {
+      int choice;
+      const char* address;
+      std::vector<std::string> arguments;
+      bool can_start;
+      bool closes;
+    } cases[] = {
+        {0, "", {}, true, true},
+        {1, "", {"--host"}, true, true},
+        {2, "  192.168.1.20:47300 ", {"--join", "192.168.1.20:47300"}, true, true},
+        {2, "game.example; rm -rf ~", {"--join", "game.example; rm -rf ~"}, true, true},
+        {2, "   ", {}, true, false},  // nothing to join: nothing starts and the window stays
+        {1, "", {"--host"}, false, false},  // the game cannot be started: a box, and the window stays
+    };
+    for (const Case& c : cases) {
+      std::vector<std::vector<std::string>> started;
+      setup::TMainFormOptions options{folder_->SettingsPath(), &TestModes, false, {}, {}};
+      options.startGame = [&](const std::vector<std::string>& arguments) {
+        started.push_back(arguments);
+        return c.can_start;
+      };
+      TMainForm form(options);
+      int closed = 0;
+      form.OnClosed = [&closed] { ++closed; };
+      form.show();
+      boxes_.clear();
+      QTest::mouseClick(form.PlayButton->Widget(), Qt::LeftButton);
+      QVERIFY(form.PlayDialog->isVisible());
+      QTest::mouseClick(c.choice == 0 ? form.PlayHere : c.choice == 1 ? form.PlayHost : form.PlayJoin, Qt::LeftButton);
+      QCOMPARE(form.AddressEdit->isEnabled(), c.choice == 2);
+      form.AddressEdit->setText(QString::fromUtf8(c.address));
+      QTest::mouseClick(form.PlayStart, Qt::LeftButton);
+      QCOMPARE(closed, c.closes ? 1 : 0);
+      if (std::string(c.address).find_first_not_of(' ') == std::string::npos && c.choice == 2) {
+        QVERIFY(started.empty());
+        continue;
+      }
+      QCOMPARE(started.size(), size_t{1});
+      QVERIFY(started[0] == c.arguments);
+      QCOMPARE(boxes_.size(), c.can_start ? size_t{0} : size_t{1});
+      // The settings went to the file first, so the game plays with them.
+      QVERIFY(folder_->Read("Kestrix.ini").find("Player1=KaRaBuZ") != std::string::npos);
+    }
+    // The last address joined is offered again.
+    setup::TMainFormOptions options{folder_->SettingsPath(), &TestModes, false, {}, {}};
+    TMainForm again(options);
+    QCOMPARE(again.AddressEdit->text(), QString("game.example; rm -rf ~"));
   }
 
   void firstStartShowsDefaultsAndOkWritesThemInOrder() {
@@ -687,9 +739,9 @@ class SetupWindowTest : public QObject {
                             .arg(f.frameGeometry().x()).arg(f.frameGeometry().y()).arg(f.frameGeometry().width())
                             .arg(f.frameGeometry().height()).arg(screen.width()).arg(screen.height())));
     const std::vector<PlacedText> texts = PlacedTexts(f);
-    // Each label and lamp, the two buttons, four boxes and three levels, and the entries of the
+    // Each label and lamp, the three buttons, four boxes and three levels, and the entries of the
     // player, controller, language and display lists: none is left out of the look.
-    QCOMPARE(texts.size(), f.Labels.size() + f.PadLamps.size() + 9 +
+    QCOMPARE(texts.size(), f.Labels.size() + f.PadLamps.size() + 10 +
                                size_t(f.PlayerList->Count() + f.PadList->Count() + f.LanguageList->Count() +
                                       f.DisplayList->Count()));
     // Labels, check boxes and radio buttons paint nothing beyond their words (and a box's mark),
