@@ -63,6 +63,9 @@ const char kUsage[] =
     "                    fly this machine's --bot seats in the match of the host at ADDRESS\n"
     "  --wait S          how long the host waits for its joiners, or a joiner for the start\n"
     "                    (default 60 s)\n"
+    "  --send-interval MS  at most one message to a peer every MS milliseconds (default 0: one\n"
+    "                    whenever there is something new)\n"
+    "  --paced           a frame every 10 ms of real time, as the game runs a network match\n"
     "  --delay N         frames between a key and the frame it counts in, 1 to 50 (default:\n"
     "                    from the round trips measured as the match starts)\n"
     "  --help, --version this text, or the version\n"
@@ -240,6 +243,10 @@ int main(int argc, char** argv) {
       net_play.peers = static_cast<int>(v), ++i;
     } else if (arg == "--wait" && has_value && ParseInt(argv[i + 1], 1, 86400, v)) {
       net_play.wait_seconds = static_cast<uint32_t>(v), ++i;
+    } else if (arg == "--send-interval" && has_value && ParseInt(argv[i + 1], 0, 1000, v)) {
+      net_play.send_interval_ms = static_cast<uint32_t>(v), ++i;
+    } else if (arg == "--paced") {
+      net_play.paced = true;
     } else if (arg == "--delay" && has_value && ParseInt(argv[i + 1], 1, 50, v)) {
       net_play.input_delay = static_cast<uint8_t>(v), ++i;
     } else if (arg == "--match-limit" && has_value && ParseInt(argv[i + 1], 0, 86400, v)) {

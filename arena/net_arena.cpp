@@ -146,6 +146,7 @@ int PlayNetArenaMatch(const NetArenaOptions& o, std::FILE* out) {
     rules.frag_limit = o.frag_limit;
     rules.seed = o.seed;
     rules.input_delay = o.input_delay;
+    rules.send_slack_ms = o.send_interval_ms;
     net::HostLobby lobby(*transport, {o.program_version, content, 0}, {}, bots, rules);
     std::fprintf(out, "Waiting for %d joiner(s)\n", o.peers);
     std::fflush(out);
@@ -193,6 +194,7 @@ int PlayNetArenaMatch(const NetArenaOptions& o, std::FILE* out) {
   options.lineup = lineup;
   options.peers = peers;
   options.silence_ms = o.silence_ms;
+  options.send_interval_ms = o.send_interval_ms;
   net::NetMatch match(*transport, *World, options, [&world] { world.Frame(10.0); });
   std::string why;
   const bool started = match.Start(o.program_version, why);
@@ -212,7 +214,12 @@ int PlayNetArenaMatch(const NetArenaOptions& o, std::FILE* out) {
   size_t said = 0;
   std::string failure;
   while (!match.Ended() && match.Stopped().empty()) {
-    if (match.Run(NowMs(), 64) == 0) Nap();
+    uint32_t most = 64;
+    if (o.paced) {
+      const uint32_t due = (NowMs() - began) / 10;
+      most = due > match.FramesRun() ? std::min<uint32_t>(due - match.FramesRun(), 16) : 0;
+    }
+    if (match.Run(NowMs(), most) == 0) Nap();
     for (; said < match.Notices().size(); ++said) std::fprintf(out, "%s\n", match.Notices()[said].c_str());
     if (!World->Bots.Failure.empty() && World->Bots.FailureFatal) {
       failure = World->Bots.Failure;
@@ -230,6 +237,9 @@ int PlayNetArenaMatch(const NetArenaOptions& o, std::FILE* out) {
 
   PrintResult(out, lineup, match.FramesRun());
   std::fprintf(out, "%.1f s of game time in %.2f s real\n", match.FramesRun() / 100.0, wall_ms / 1000.0);
+  const double game_seconds = std::max(match.FramesRun() / 100.0, 0.01);
+  std::fprintf(out, "sent %llu bytes: %.2f KB per second of game\n", static_cast<unsigned long long>(transport->BytesSent()),
+               static_cast<double>(transport->BytesSent()) / 1024.0 / game_seconds);
   std::fflush(out);
   // A match that stopped is kept too: its recording shows how far it went.
   if (!o.record_dir.empty()) {

@@ -26,6 +26,10 @@ struct NetArenaOptions {
   unsigned call_limit_ms = 1000;
   uint32_t wait_seconds = 60;   // for the joiners to come, or for the host to start
   uint32_t silence_ms = 3000;
+  // Frames at the clock's pace, ten milliseconds each, as the game runs them, rather than as fast as
+  // the peers exchange them.
+  bool paced = false;
+  uint32_t send_interval_ms = 0;  // at most one controls message to a peer in this long
   std::string record_dir;       // when set, the match goes to record_dir/match-<seed>.kxr
   std::string program_version;
 };

@@ -188,8 +188,11 @@ void MatchLink::SendInputs(uint32_t now_ms) {
       if (they_send) have = std::min(have, sync_.FirstUnknown(seat));
     }
     if (have == UINT32_MAX) have = sync_.Confirmed();
-    // From the first frame the peer lacks: a message holds 32 frames a seat, so with a longer
-    // delay the rest follows once the peer has these.
+    // From the first frame the peer lacks, as far as its last word said: a message holds 32
+    // frames a seat, so with a longer delay the rest follows once the peer has these. (Repeating
+    // only the last few frames sent, rather than all the peer has not confirmed, saved little and
+    // left a peer waiting a while whenever the few did not cover a loss.)
+    PeerSending& sending = sending_[peer];
     const uint32_t from = acked_[peer];
     Controls controls;
     controls.have = have;
@@ -203,11 +206,11 @@ void MatchLink::SendInputs(uint32_t now_ms) {
     // A peer with nothing new still says what it has, and that it is there: a peer waiting for
     // frames is not a silent one.
     std::string bytes = Encode(controls);
-    auto& [last_bytes, last_ms] = last_sent_[peer];
-    if (bytes == last_bytes && now_ms - last_ms < options_.resend_ms) continue;
+    if (bytes == sending.last_bytes && now_ms - sending.last_ms < options_.resend_ms) continue;
+    if (now_ms - sending.last_ms < options_.send_interval_ms && sending.last_ms != 0) continue;
     transport_.Send(options_.peers.at(peer), bytes, false);
-    last_bytes = std::move(bytes);
-    last_ms = now_ms;
+    sending.last_bytes = std::move(bytes);
+    sending.last_ms = now_ms;
   }
 }
 

@@ -32,6 +32,10 @@ struct LinkOptions {
   // Controls go out at every send_every-th exchange, each message holding the frames since; a
   // message the same as the last one to that peer goes again only resend_ms after it.
   uint32_t resend_ms = 10;
+  // At most one controls message to a peer in this many milliseconds (0: whenever there is
+  // something new). Each message repeats what the peer has not confirmed, so a longer interval
+  // sends fewer, larger messages: fewer headers, at the cost of that much more delay.
+  uint32_t send_interval_ms = 0;
   uint32_t send_every = 1;
 };
 
@@ -73,9 +77,13 @@ class MatchLink {
   std::map<PeerId, uint8_t> peer_of_;        // the transport's peers, by number
   std::map<uint8_t, uint32_t> last_heard_;   // per peer still in the match
   std::map<uint8_t, uint32_t> acked_;        // per peer, the first frame it said it lacks
-  // Per peer, the last controls message sent and when: the same again waits a while, so that a
-  // peer waiting for frames does not send the same bytes at every turn of its loop.
-  std::map<uint8_t, std::pair<std::string, uint32_t>> last_sent_;
+  // Per peer, the last controls message sent to it and when: the same again waits a while, so that
+  // a peer waiting for frames does not send the same bytes at every turn of its loop.
+  struct PeerSending {
+    std::string last_bytes;
+    uint32_t last_ms = 0;
+  };
+  std::map<uint8_t, PeerSending> sending_;
   std::vector<uint8_t> sent_seats_;          // the seats this peer sends controls for
   std::vector<uint8_t> taken_seats_;         // the host's: seats of peers that have gone
   std::map<uint32_t, uint64_t> own_digests_;

@@ -38,8 +38,11 @@ constexpr uint32_t kNoticeMs = 4000;
 // Frames run in one pass at most: a machine that fell further behind catches up over the next
 // passes rather than freezing its screen.
 constexpr uint32_t kMostFramesPerPass = 16;
-// A program that sends once a drawn frame holds each message up to a drawn frame (at 50 Hz).
-constexpr uint32_t kDrawnFrameMs = 20;
+// At most one message to a peer in this long: at four seats the host passes every seat's controls
+// to every joiner, and sending whenever something came in cost it 76 KB/s through a relay at 50 ms
+// with 2 % loss, every 30 ms 7.3 KB/s (bench/bench_net_match.sh). The input delay takes it in, and
+// it covers a drawn frame's wait at 60 Hz too.
+constexpr uint32_t kSendIntervalMs = 30;
 
 // A name as a peer may send it: no control characters, no longer than the protocol takes.
 std::string Sendable(const std::string& name, const std::string& otherwise) {
@@ -163,7 +166,7 @@ class NetGameLoop final : public GameLoopHost {
     rules.time_limit = std::max(0, w.TimeLimitSetting);
     rules.frag_limit = std::max(0, w.FragLimitSetting);
     rules.seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    rules.send_slack_ms = kDrawnFrameMs;
+    rules.send_slack_ms = kSendIntervalMs;
     host_lobby_->SetHost(People(), bots, rules);
     std::map<uint8_t, PeerId> peers;
     const Lineup lineup = host_lobby_->Start(peers);
@@ -176,6 +179,7 @@ class NetGameLoop final : public GameLoopHost {
     NetMatchOptions options;
     options.lineup = lineup;
     options.peers = peers;
+    options.send_interval_ms = kSendIntervalMs;
     match_ = std::make_unique<NetMatch>(*transport_, w, options, [] { World->Frame(); });
     std::string why;
     if (!match_->Start(KX_VERSION, why)) {

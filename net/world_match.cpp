@@ -99,6 +99,7 @@ NetMatch::NetMatch(Transport& transport, TWorld& world, const NetMatchOptions& o
   link.peers = options_.peers;
   link.digest_every = options_.digest_every;
   link.silence_ms = options_.silence_ms;
+  link.send_interval_ms = options_.send_interval_ms;
   link_ = std::make_unique<MatchLink>(transport_, *sync_, link);
   held_.assign(lineup.seats.size(), SeatInput{});
 }

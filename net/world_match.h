@@ -40,6 +40,7 @@ struct NetMatchOptions {
   std::map<uint8_t, PeerId> peers;
   uint32_t silence_ms = 3000;
   uint32_t digest_every = 100;  // frames: a second of match
+  uint32_t send_interval_ms = 0;  // at most one controls message to a peer in this long
 };
 
 class NetMatch final : public SyncedMatch {
