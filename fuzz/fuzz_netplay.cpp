@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (const auto* controls = std::get_if<net::Controls>(&message)) {
-    if (controls->runs.empty() || controls->runs.size() > net::kMaxSeats) std::abort();
+    // No runs at all is a message that only says what its sender has.
+    if (controls->runs.size() > net::kMaxSeats) std::abort();
     for (const net::Inputs& run : controls->runs) {
       if (run.seat >= net::kMaxSeats || run.frames.empty() || run.frames.size() > net::kMaxFramesInInputs) std::abort();
       for (const net::SeatInput& frame : run.frames) {
@@ -28,6 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (const auto* lineup = std::get_if<net::Lineup>(&message)) {
     if (lineup->seats.empty() || lineup->seats.size() > net::kMaxSeats || lineup->graphics > 2) std::abort();
+    if (lineup->input_delay == 0 || lineup->input_delay > net::kMaxInputDelay) std::abort();
+    for (size_t s = 1; s < lineup->seats.size(); ++s) {
+      if (lineup->seats[s - 1].bot && !lineup->seats[s].bot) std::abort();
+    }
+  }
+  if (const auto* hello = std::get_if<net::Hello>(&message)) {
+    const size_t seats = hello->people.size() + hello->bots.size();
+    if (seats == 0 || seats > net::kMaxPeopleAtAMachine) std::abort();
   }
   net::Message again;
   std::string again_why;
