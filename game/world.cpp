@@ -294,7 +294,9 @@ void TWorld::Frame() {
   // A game that is not in front gives the display back and steps aside; the loop brings it back.
   // The loading screen keeps going, so switching away while it loads does not interrupt it.
   // In a window the game only waits: the match and the sound stop, and the window stays as it is.
-  if (!platform::IsForeground(MainWindow) && Mode != kModeLoading) {
+  // A network match cannot wait: the others play on, and a frame skipped here would leave this
+  // machine's match behind theirs. It keeps running behind other windows.
+  if (!platform::IsForeground(MainWindow) && Mode != kModeLoading && !NetworkMatch) {
     Suspended = 1;
     Sound->Pause();
     if (ShownAs != platform::DisplayWay::Window) {
@@ -302,7 +304,7 @@ void TWorld::Frame() {
       platform::MinimizeWindow(MainWindow);
     }
   }
-  if (Suspended) return;
+  if (Suspended && !NetworkMatch) return;
 
   // A replayed frame runs as it began when recorded: stopped or not, with the settings of then.
   const bool replaying = ReplayFrame && Mode == kModeGame;

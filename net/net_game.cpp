@@ -67,8 +67,13 @@ class NetGameLoop final : public GameLoopHost {
     match_.reset();
   }
 
+  // The others do not wait for a game behind other windows: the lobby and the match go on, and only
+  // the world's own drawing waits until the game is in front again.
+  bool WorldSuspended() const override { return false; }
+
   void RunFrame() override {
     TWorld& w = *World;
+    if (w.Suspended && GameInForeground()) ResumeWorld();
     if (!prepared_) Prepare(w);
     if (match_) {
       Play(w);

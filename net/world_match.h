@@ -18,6 +18,7 @@
 
 #include "game/recording.h"
 #include "net/frame_sync.h"
+#include "net/lineup_frames.h"
 #include "net/match_link.h"
 #include "net/messages.h"
 #include "net/transport.h"
@@ -25,14 +26,6 @@
 class TWorld;
 
 namespace net {
-
-// The header a recording of the lineup's match has: the same bytes on every peer.
-recording::Header HeaderOfLineup(const Lineup& lineup, const std::string& program_version, uint64_t content_digest);
-
-// The frame the world runs (and a recording keeps) from every seat's controls. The recording keeps
-// one joystick for the match: the first seat the stick steers has it, and a stick at a later seat
-// counts as not steering. A bot seat's key bytes go to its bot slot.
-recording::Frame FrameOfSeats(const Lineup& lineup, const std::vector<SeatInput>& seats);
 
 struct NetMatchOptions {
   Lineup lineup;  // with your_peer: this machine's number
