@@ -176,6 +176,29 @@ TEST_F(NetArena, ThreeMachinesWithABotSeatEach) {
       << Slurp(peers[0].output);
 }
 
+// The host gone mid-match (killed, as a machine that loses power): the joiner stops with a line
+// naming it, exits with 1, and keeps its recording as far as the match went.
+TEST_F(NetArena, AJoinerWhoseHostIsGoneStopsAndKeepsItsRecording) {
+  const std::string port = std::to_string(NextPort());
+  const Process host = Spawn(Arena({"--host", "--port", port, "--bot", KX_KITE_BOT, "--minutes", "5", "--paced"}),
+                             dir_ / "host.txt");
+  const Process joiner = Spawn(Arena({"--join", "127.0.0.1:" + port, "--bot", KX_KITE_BOT, "--paced", "--record",
+                                      (dir_ / "joiner").string()}),
+                               dir_ / "joiner.txt");
+  for (int i = 0; i < 200 && Slurp(joiner.output).find("Lineup") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  kill(host.pid, SIGKILL);
+  Wait(host, 5);
+  const auto killed = std::chrono::steady_clock::now();
+  EXPECT_EQ(Wait(joiner, 30), 1) << Slurp(joiner.output);
+  EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(10));
+  const std::string out = Slurp(joiner.output);
+  EXPECT_NE(out.find("has said nothing for 3 s"), std::string::npos) << out;
+  EXPECT_GT(Slurp(dir_ / "joiner" / "match-1.kxr").size(), 100u) << "no recording kept";
+}
+
 // A joiner of this test's own making is taken into a real host's match, then sends what it must
 // not: the host drops it, names it, flies its seat on with no keys, and it and the other joiner
 // play the match to the same end.
