@@ -27,16 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Closes the match's plug-in libraries once the world that called them is gone, so that a
-// thousand matches do not keep a thousand copies mapped. Declared before the world, so it runs
-// after the world's end.
-struct LibrariesClosedAfterTheMatch {
-  std::vector<platform::LibraryHandle> handles;
-  ~LibrariesClosedAfterTheMatch() {
-    for (platform::LibraryHandle handle : handles) platform::FreeLibrary(handle);
-  }
-};
-
 // The settings the options ask for.
 std::string SettingsText(const ArenaOptions& o) {
   std::ostringstream ini;
@@ -47,6 +37,10 @@ std::string SettingsText(const ArenaOptions& o) {
 }
 
 }  // namespace
+
+PlugInLibraries::~PlugInLibraries() {
+  for (platform::LibraryHandle handle : handles) platform::FreeLibrary(handle);
+}
 
 PlugInCopies::~PlugInCopies() {
   std::error_code ec;
@@ -124,7 +118,7 @@ bool PlayArenaMatch(const ArenaOptions& o, uint32_t seed, ArenaMatch& match, std
 
   // Declared first, so that the copies go only after the world has let go of the libraries.
   PlugInCopies copies;
-  LibrariesClosedAfterTheMatch libraries;
+  PlugInLibraries libraries;
   MatchWorld world;
   if (!world.Open(SettingsText(options), options.base_dir, 320, 240, options.with_window)) {
     error = world.error;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kestrix_bot.h"
+#include "platform/library.h"
 
 struct ArenaOptions {
   std::string base_dir;              // the game's data folder, linked in as base/
@@ -73,6 +74,17 @@ struct ArenaMatch {
   // happened, and the bot seats it flew, which take the last places.
   std::string failure;
   std::vector<int32_t> failed_seats;
+};
+
+// Closes a match's plug-in libraries once the world that called them is gone, so that a thousand
+// matches do not keep a thousand copies mapped. Declared before the world, so it runs after the
+// world's end.
+struct PlugInLibraries {
+  std::vector<platform::LibraryHandle> handles;
+  PlugInLibraries() = default;
+  PlugInLibraries(const PlugInLibraries&) = delete;
+  PlugInLibraries& operator=(const PlugInLibraries&) = delete;
+  ~PlugInLibraries();
 };
 
 // What a match's scan opens for its bot seats, in seat order: the one file when every bot seat

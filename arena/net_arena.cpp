@@ -46,14 +46,6 @@ std::string SettingsText(const NetArenaOptions& o) {
   return ini.str();
 }
 
-// The libraries the match opened, closed once the world that called them is gone.
-struct ClosedAfterTheMatch {
-  std::vector<platform::LibraryHandle> handles;
-  ~ClosedAfterTheMatch() {
-    for (platform::LibraryHandle handle : handles) platform::FreeLibrary(handle);
-  }
-};
-
 void PrintLineup(std::FILE* out, const net::Lineup& lineup) {
   std::fprintf(out, "Lineup (input delay %u frames):\n", lineup.input_delay);
   for (size_t s = 0; s < lineup.seats.size(); ++s) {
@@ -109,7 +101,7 @@ int PlayNetArenaMatch(const NetArenaOptions& o, std::FILE* out) {
 
   // Declared before the world, so that they go after it has let go of the libraries.
   PlugInCopies copies;
-  ClosedAfterTheMatch libraries;
+  PlugInLibraries libraries;
   MatchWorld world;
   if (!world.Open(SettingsText(o), o.base_dir, 320, 240, false)) return Fail(world.error);
   World->LoadRocket();

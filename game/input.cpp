@@ -30,8 +30,7 @@ float ClimbStrength(uint32_t y) { return static_cast<float>(static_cast<int64_t>
 float DiveStrength(uint32_t y) { return static_cast<float>(static_cast<int64_t>(kDiveBelow) - y) / 20000.0f; }
 
 constexpr uint32_t kPadNoticeMs = 3000;
-// In a recorded frame, the seat's controls bit for joystick 1 (or the mouse) steering it.
-constexpr uint16_t kStickBit = 1u << 9;
+using recording::kStickBit;
 
 }  // namespace
 

@@ -22,6 +22,8 @@ inline constexpr uint16_t kFormatVersion = 2;
 // settings; a file of it still plays the match it holds when that match was the first of its run.
 inline constexpr uint16_t kOldestFormat = 1;
 inline constexpr int kMaxSeats = 4;
+// In a frame's seat controls, the bit for joystick 1 (or the mouse) steering the seat.
+inline constexpr uint16_t kStickBit = 1u << 9;
 // A seat's controller stick when it has none connected.
 inline constexpr uint32_t kNoPad = 0xFFFFFFFFu;
 

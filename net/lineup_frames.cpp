@@ -2,11 +2,7 @@
 #include "net/lineup_frames.h"
 
 namespace net {
-namespace {
-
-constexpr uint16_t kStickBit = 1u << 9;
-
-}  // namespace
+using recording::kStickBit;
 
 recording::Header HeaderOfLineup(const Lineup& lineup, const std::string& program_version, uint64_t content_digest) {
   recording::Header h;

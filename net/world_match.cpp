@@ -13,11 +13,8 @@
 #include "net/lobby.h"
 
 namespace net {
-namespace {
 
-constexpr uint16_t kStickBit = 1u << 9;
-
-}  // namespace
+using recording::kStickBit;
 
 struct NetMatch::Saved {
   int32_t humans = 0, bots = 0;
