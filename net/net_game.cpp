@@ -172,7 +172,13 @@ class NetGameLoop final : public GameLoopHost {
     rules.frag_limit = std::max(0, w.FragLimitSetting);
     rules.seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     rules.send_slack_ms = kSendIntervalMs;
-    host_lobby_->SetHost(People(), bots, rules);
+    // The joiners were taken for the seats left when they came; players the menu added since sit
+    // only where seats are still free.
+    size_t joined = 0;
+    for (const HostLobby::Joiner& j : host_lobby_->Joiners()) joined += j.people.size() + j.bots.size();
+    std::vector<Person> people = People();
+    people.resize(std::min(people.size(), std::max<size_t>(kMaxSeats - std::min(joined, kMaxSeats), 1)));
+    host_lobby_->SetHost(people, bots, rules);
     std::map<uint8_t, PeerId> peers;
     const Lineup lineup = host_lobby_->Start(peers);
     Begin(lineup, peers);

@@ -141,6 +141,39 @@ on "$A" ended "exit after the second match"
 host_pid=
 echo "ok: the joiner killed midway; the host named it on its HUD and played on to the places"
 
+# --- Another game's models -------------------------------------------------------------------------
+# A joiner whose model descriptions differ is refused in a line and a box before its screen changes,
+# and ends with 1; the host names it and waits on.
+start host "$A" --host --port "$port"; host_pid=$started
+pid=$host_pid; on "$A" wait_for host_menu3 "$note" "$note_text" "the host's menu, the third time"
+mkdir -p "$work/other/base"
+cp -r "$(dirname "$game")/base/mesh" "$work/other/base/mesh"
+for part in sound textures; do ln -s "$(dirname "$game")/base/$part" "$work/other/base/$part"; done
+printf '\r\n; changed\r\n' >>"$(ls "$work"/other/base/mesh/*.ini | head -1)"
+printf '%b' "$settings" >"$work/other/kestrix.ini"
+start other "$B" --join "127.0.0.1:$port"; pid=$started
+box=
+for _ in $(seq 100); do
+  box=$(DISPLAY=$B xwininfo -root -tree | awk '/"Error"/ { print $1; exit }')
+  [ -n "$box" ] && break
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.2
+done
+[ -n "$box" ] || fail "no message box for a joiner with other models: $(cat "$work/other/stderr")"
+DISPLAY=$B answer_box "$box"
+code=0; wait $pid || code=$?; pid=
+[ $code -eq 1 ] || fail "exit code $code for a joiner with other models"
+grep -q "the host refuses: the joiner's models and descriptions differ" "$work/other/stderr" ||
+  fail "no line saying the models differ: $(cat "$work/other/stderr")"
+grep -q "is refused: the joiner's models and descriptions differ" "$work/host/stderr" ||
+  fail "the host did not say whom it refused: $(cat "$work/host/stderr")"
+pid=$host_pid
+on "$A" hold Escape 0.3
+on "$A" click_menu 380 412
+on "$A" ended "exit after refusing a joiner"
+host_pid=
+echo "ok: a joiner with other models is refused in a line and a box, and ends with 1"
+
 # --- Nobody to join ---------------------------------------------------------------------------------
 # The box may take a while to show: it is answered until the game has gone.
 start joiner "$B" --join "127.0.0.1:$((port + 1))"; pid=$started
