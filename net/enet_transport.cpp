@@ -84,6 +84,8 @@ class EnetTransport final : public Transport {
     peers_.erase(found);
   }
 
+  void Flush() override { enet_host_flush(host_); }
+
   uint32_t RoundTripMs(PeerId peer) const override {
     const auto found = peers_.find(peer);
     return found == peers_.end() ? 0 : found->second->roundTripTime;

@@ -225,6 +225,7 @@ bool MatchLink::Delivered(uint32_t frame) const {
 void MatchLink::Leave() {
   const std::string bytes = Encode(Bye{});
   for (const auto& [peer, heard] : last_heard_) transport_.Send(options_.peers.at(peer), bytes, true);
+  transport_.Flush();
   last_heard_.clear();
   stopped_ = "left";
 }

@@ -79,6 +79,12 @@ class NetGameLoop final : public GameLoopHost {
       Play(w);
     } else {
       Lobby(w);
+      // After a network match the connections are still looked after, so that a last word (a
+      // leaving host's) goes out again until it has arrived; what comes in goes unheard.
+      if (!host_lobby_ && !join_lobby_) {
+        while (transport_->Next(0)) {
+        }
+      }
       // A match the host has just started runs from the next pass, at the network's step.
       if (!match_) GameLoopHost::RunFrame();
     }
@@ -257,7 +263,7 @@ class NetGameLoop final : public GameLoopHost {
   }
 
   // The match ends here before its end: left on purpose (no reason), or stopped for every peer.
-  void End(TWorld& w, const std::string& why) {
+  void End(TWorld& w, std::string why) {
     if (why.empty()) {
       match_->Leave();
     } else {

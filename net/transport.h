@@ -32,6 +32,8 @@ class Transport {
   virtual void Send(PeerId peer, std::string_view bytes, bool reliable) = 0;
   // The next thing that happened, waiting up to wait_ms for one; sends what was queued.
   virtual std::optional<TransportEvent> Next(uint32_t wait_ms) = 0;
+  // Sends what was queued now, without waiting for the next call of Next: for a last word.
+  virtual void Flush() {}
   // Ends the connection to a peer at once (it sent something it must not).
   virtual void Drop(PeerId peer) = 0;
   // The latest measured round trip to a peer, in milliseconds.

@@ -141,6 +141,53 @@ on "$A" ended "exit after the second match"
 host_pid=
 echo "ok: the joiner killed midway; the host named it on its HUD and played on to the places"
 
+# --- The host leaves midway ------------------------------------------------------------------------
+# Esc on the host ends the match for the joiner too, which says so in a box and goes on at its own
+# keyboard; both keep the match as far as it went.
+rm -rf "$work"/host/recordings "$work"/joiner/recordings
+start host "$A" --host --port "$port"; host_pid=$started
+pid=$host_pid; on "$A" wait_for host_menu4 "$note" "$note_text" "the host's menu, before it leaves"
+on "$A" shot host_waiting4
+start joiner "$B" --join "127.0.0.1:$port"; joiner_pid=$started
+pid=$joiner_pid; on "$B" wait_for joiner_menu4 "$note" "$note_text" "the joiner's menu, before the host leaves"
+pid=$host_pid
+for _ in $(seq 50); do on "$A" shot host_joined4; same_region host_waiting4 host_joined4 "$note" || break; sleep 0.2; done
+on "$A" click_menu 400 150
+on "$A" wait_for host_match4 "$timer" "$match_text" "the match on the host's screen, before it leaves"
+sleep 2
+on "$A" hold Escape 0.3
+box=
+for _ in $(seq 100); do
+  box=$(DISPLAY=$B xwininfo -root -tree | awk '/"Kestrix"/ { print $1; exit }')
+  [ -n "$box" ] && break
+  sleep 0.2
+done
+[ -n "$box" ] || fail "no box on the joiner's screen when the host left: $(cat "$work/joiner/stderr")"
+DISPLAY=$B import -window root "$work/joiner_host_left.png"; keep joiner_host_left
+pid=$joiner_pid
+# The box may take a while to take the focus: it is answered until it has gone.
+for _ in $(seq 20); do
+  DISPLAY=$B xwininfo -root -tree | grep -q '"Kestrix"' || break
+  # Its OK button, centred at its foot.
+  read -r bx by bw bh < <(DISPLAY=$B xwininfo -id "$box" | awk '/Absolute upper-left X/ { x = $NF }
+    /Absolute upper-left Y/ { y = $NF } /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }')
+  DISPLAY=$B xdotool mousemove $((bx + bw / 2)) $((by + bh - 27)) click 1 2>/dev/null || true
+  sleep 0.5
+done
+grep -q "the network match stopped: the host left the match" "$work/joiner/stderr" ||
+  fail "the joiner did not say the host left: $(cat "$work/joiner/stderr")"
+on "$B" wait_for joiner_after "$note" "$note_text" "the joiner's menu after the host left"
+kill -0 "$joiner_pid" || fail "the joiner ended when the host left"
+ls "$work"/joiner/recordings/match-*.kxr >/dev/null 2>&1 || fail "the joiner kept no recording of the match the host left"
+for who in host joiner; do
+  display=$A; [ $who = joiner ] && display=$B
+  pid=$host_pid; [ $who = joiner ] && pid=$joiner_pid
+  on "$display" click_menu 380 412
+  on "$display" ended "exit from the $who's menu after the host left"
+done
+host_pid= joiner_pid=
+echo "ok: the host left midway; the joiner said so in a box and went on at its own keyboard"
+
 # --- Another game's models -------------------------------------------------------------------------
 # A joiner whose model descriptions differ is refused in a line and a box before its screen changes,
 # and ends with 1; the host names it and waits on.
