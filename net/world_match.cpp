@@ -155,15 +155,20 @@ void NetMatch::HoldBotKeys() {
 uint32_t NetMatch::Run(uint32_t now_ms, uint32_t most) {
   uint32_t ran = 0;
   for (;;) {
-    if (Ended() || !Stopped().empty()) break;
+    if (Ended() || !stopped_.empty()) break;
     // The plug-ins were asked in the last frame run, which every peer has run the same way.
     HoldBotKeys();
     for (const uint8_t seat : own_people_) sync_->SetLocal(seat, held_[seat]);
     for (const uint8_t seat : own_bots_) sync_->SetLocal(seat, held_[seat]);
     link_->Exchange(now_ms);
-    if (ran >= most || !Stopped().empty()) break;
+    if (ran >= most) break;
     show_ = ran + 1 == most;
-    if (sync_->Advance(1) == 0) break;
+    if (sync_->Advance(1) == 0) {
+      // A match stopped for every peer still runs the frames whose controls all came: a host
+      // that reached the end and left has sent every frame up to it.
+      stopped_ = link_->Stopped();
+      break;
+    }
     ++ran;
     link_->Digest(sync_->Next() - 1, world_.Match.StateDigest());
   }
@@ -174,10 +179,13 @@ bool NetMatch::Ended() const { return world_.Match.MatchStopped != 0 && sync_->N
 
 bool NetMatch::Settled(uint32_t now_ms) {
   link_->Exchange(now_ms);
-  return !Stopped().empty() || link_->Delivered(sync_->Next());
+  return !link_->Stopped().empty() || link_->Delivered(sync_->Next());
 }
 
-void NetMatch::Leave() { link_->Leave(); }
+void NetMatch::Leave() {
+  link_->Leave();
+  if (stopped_.empty()) stopped_ = link_->Stopped();
+}
 
 void NetMatch::Step(const std::vector<SeatInput>& seats, bool shown) {
   const recording::Frame frame = FrameOfSeats(options_.lineup, seats);

@@ -65,9 +65,9 @@ class NetMatch final : public SyncedMatch {
   bool Settled(uint32_t now_ms);
   // Leaving, at the end or on purpose: the others hear it at once.
   void Leave();
-  // Why the match stopped for every peer ("out of step at frame N", "the host left the match");
-  // empty while it runs.
-  const std::string& Stopped() const { return link_->Stopped(); }
+  // Why the match stopped for every peer ("out of step at frame N", "the host left the match"),
+  // once no frame whose controls came is left to run; empty while it runs.
+  const std::string& Stopped() const { return stopped_; }
   // Other peers dropped, a line each, oldest first.
   const std::vector<std::string>& Notices() const { return link_->Notices(); }
   // The peers dropped, in the order of the notices, and the name each goes by.
@@ -93,6 +93,7 @@ class NetMatch final : public SyncedMatch {
   std::vector<uint8_t> own_people_, own_bots_;
   std::vector<SeatInput> held_;  // per seat: what this machine sends for it next
   bool show_ = true;
+  std::string stopped_;
   bool started_ = false;
   // What the world had before the match, given back at the end.
   struct Saved;
