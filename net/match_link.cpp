@@ -105,9 +105,12 @@ void MatchLink::Take(uint8_t peer, const std::string& bytes, uint32_t now_ms) {
   } else if (const auto* refuse = std::get_if<Refuse>(&message)) {
     // Only the host stops a match, and only by saying why.
     if (!host) stopped_ = refuse->reason;
-  } else if (std::holds_alternative<Bye>(message)) {
+  } else if (const auto* bye = std::get_if<Bye>(&message)) {
     if (host) {
-      Drop(peer, NameOf(peer) + " left");
+      // A joiner at the end of its match has nothing more to send: it goes without a word.
+      Drop(peer, bye->ended_at != 0 && bye->ended_at <= sync_.Confirmed() + sync_.InputDelay() + kMaxFramesInInputs
+                     ? ""
+                     : NameOf(peer) + " left");
     } else {
       stopped_ = "the host left the match";
     }
@@ -131,8 +134,10 @@ void MatchLink::Drop(uint8_t peer, const std::string& why) {
     return;
   }
   if (id != options_.peers.end()) transport_.Drop(id->second);
-  notices_.push_back(why + ": its seats fly on with no keys");
-  dropped_.push_back(peer);
+  if (!why.empty()) {
+    notices_.push_back(why + ": its seats fly on with no keys");
+    dropped_.push_back(peer);
+  }
   // Its seats are the host's to send from now on, holding nothing.
   for (const uint8_t seat : SeatsOf(options_.lineup, peer)) {
     sync_.TakeOver(seat);
@@ -222,8 +227,8 @@ bool MatchLink::Delivered(uint32_t frame) const {
   return true;
 }
 
-void MatchLink::Leave() {
-  const std::string bytes = Encode(Bye{});
+void MatchLink::Leave(uint32_t ended_at) {
+  const std::string bytes = Encode(Bye{ended_at});
   for (const auto& [peer, heard] : last_heard_) transport_.Send(options_.peers.at(peer), bytes, true);
   transport_.Flush();
   last_heard_.clear();

@@ -49,8 +49,9 @@ class MatchLink {
   // This peer's digest of the match after `frame`, a confirmed frame, when it is one of every
   // digest_every.
   void Digest(uint32_t frame, uint64_t digest);
-  // Leaving on purpose: the others hear it at once.
-  void Leave();
+  // Leaving on purpose: the others hear it at once. `ended_at`: the frame this peer's match ended
+  // at, when it leaves at the end; 0 when it leaves midway.
+  void Leave(uint32_t ended_at = 0);
 
   // Whether every other peer still in has said it has this peer's controls for every frame before
   // `frame`: a peer at the end of its match may go without leaving the others short.
@@ -65,6 +66,7 @@ class MatchLink {
 
  private:
   void Take(uint8_t peer, const std::string& bytes, uint32_t now_ms);
+  // Drops a peer, with a notice saying why unless `why` is empty (a joiner that finished).
   void Drop(uint8_t peer, const std::string& why);
   void Stop(const std::string& why);
   void Compare(uint32_t frame);

@@ -182,7 +182,7 @@ void Write(Writer& w, const Digest& m) {
   w.U64(m.digest);
 }
 
-void Write(Writer&, const Bye&) {}
+void Write(Writer& w, const Bye& m) { w.U32(m.ended_at); }
 
 bool Read(Reader& r, Hello& m) {
   m.protocol = r.U16();
@@ -290,7 +290,10 @@ bool Read(Reader& r, Digest& m) {
   return r.ok();
 }
 
-bool Read(Reader& r, Bye&) { return r.ok(); }
+bool Read(Reader& r, Bye& m) {
+  m.ended_at = r.U32();
+  return r.ok();
+}
 
 template <class M>
 bool ReadAs(Reader& r, Message& message) {

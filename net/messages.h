@@ -106,8 +106,9 @@ struct Digest {
   bool operator==(const Digest&) const = default;
 };
 
-// A peer leaving, on purpose.
+// A peer leaving, on purpose: midway, or at the end of its match once the others have all it sent.
 struct Bye {
+  uint32_t ended_at = 0;  // the frame its match ended at; 0 when it leaves midway
   bool operator==(const Bye&) const = default;
 };
 

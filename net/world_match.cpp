@@ -183,7 +183,7 @@ bool NetMatch::Settled(uint32_t now_ms) {
 }
 
 void NetMatch::Leave() {
-  link_->Leave();
+  link_->Leave(Ended() ? sync_->Next() : 0);
   if (stopped_.empty()) stopped_ = link_->Stopped();
 }
 

@@ -43,6 +43,7 @@ TEST(NetMessages, EveryKindComesBackAsItWent) {
       net::Controls{7, {SomeInputs(), net::Inputs{3, 9, {net::SeatInput{}}}}},
       net::Digest{4321, 0xFEEDFACECAFEBEEFull},
       net::Bye{},
+      net::Bye{6000},
   };
   for (const net::Message& message : messages) {
     SCOPED_TRACE(message.index());
