@@ -79,9 +79,11 @@ std::string SharedLines(const std::string& output) {
   return shared;
 }
 
-// Ports of this test process's own, so that tests running side by side do not meet.
+// Ports of this test process's own, so that tests running side by side do not meet: below the
+// system's ephemeral ports (from 32768), where a connection's own port could take them, and apart
+// from network_game.sh's (31000 to 32499).
 uint16_t NextPort() {
-  static uint16_t next = static_cast<uint16_t>(30000 + (getpid() % 1000) * 16);
+  static uint16_t next = static_cast<uint16_t>(20000 + (getpid() % 500) * 16);
   return next++;
 }
 

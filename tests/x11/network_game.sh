@@ -44,7 +44,7 @@ note='620x24+5+420'        # the line under the menu's items
 timer='160x14+0+0'
 places='300x120+250+200'
 hud_notice='560x22+20+122'  # below the seats' rows
-port=$((31000 + $$ % 2000))
+port=$((31000 + $$ % 1500))
 
 # A game folder of its own per machine, with its own settings.
 folder() {
