@@ -256,18 +256,19 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  const std::string base = data.empty() ? platform::LocateGameFiles(OwnFolder(), OwnFolder(), "").content
+                                        : (std::filesystem::path(data) / "base").string();
   if (networked) {
     if (net_play.host == !net_play.address.empty() || o.idle_seats != 0 || matches != 1 || !replay.empty()) {
       std::fprintf(stderr, "kestrix-arena: --host or --join ADDRESS, with --bot seats, one match and no --idle\n%s",
                    kUsage);
       return 2;
     }
-    net_play.base_dir = data.empty() ? platform::LocateGameFiles(OwnFolder(), OwnFolder(), "").content
-                                     : (std::filesystem::path(data) / "base").string();
-    if (!std::filesystem::is_directory(net_play.base_dir)) {
-      std::fprintf(stderr, "kestrix-arena: no game data at %s\n", net_play.base_dir.c_str());
+    if (!std::filesystem::is_directory(base)) {
+      std::fprintf(stderr, "kestrix-arena: no game data at %s\n", base.c_str());
       return 1;
     }
+    net_play.base_dir = base;
     // A joiner's port goes with the address; --port names it when the address does not.
     if (!net_play.host && port != 0 && net_play.address.find(':') == std::string::npos) {
       net_play.address += ":" + std::to_string(port);
@@ -292,8 +293,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kestrix-arena: --replay FILE goes with --check, and without --bot\n%s", kUsage);
       return 2;
     }
-    const std::string base = data.empty() ? platform::LocateGameFiles(OwnFolder(), OwnFolder(), "").content
-                                          : (std::filesystem::path(data) / "base").string();
     std::string report, error;
     const bool same = CheckRecordedMatch(replay, base, KX_VERSION, report, error);
     if (!report.empty()) std::printf("%s\n", report.c_str());
@@ -310,8 +309,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrix-arena: give one to four seats, at least one of them --bot\n%s", kUsage);
     return 2;
   }
-  o.base_dir = data.empty() ? platform::LocateGameFiles(OwnFolder(), OwnFolder(), "").content
-                           : (std::filesystem::path(data) / "base").string();
+  o.base_dir = base;
   if (!std::filesystem::is_directory(o.base_dir)) {
     std::fprintf(stderr, "kestrix-arena: no game data at %s\n", o.base_dir.c_str());
     return 1;

@@ -65,15 +65,7 @@ void TWorld::ProcessInput() {
     return;
   }
   ReadControls();
-  if (Match.MatchStopped) return;
-  for (int32_t s = 0; s <= Match.LastSeat && s < 4; ++s) {
-    const uint16_t held = FrameControls.seat_controls[static_cast<size_t>(s)];
-    std::array<bool, 9> pressed{};
-    for (int k = 0; k < 9; ++k) pressed[k] = (held >> k & 1u) != 0;
-    const uint32_t pad = FrameControls.pad_y[static_cast<size_t>(s)];
-    ApplySeatControls(s, pressed, (held & kStickBit) != 0,
-                      pad == recording::kNoPad ? std::nullopt : std::optional<uint32_t>(pad));
-  }
+  if (!Match.MatchStopped) ApplySeats(FrameControls);
 }
 
 void TWorld::ReadControls() {
@@ -190,6 +182,10 @@ void TWorld::ApplyRecordedControls(const recording::Frame& frame) {
   Joy.buttons = frame.joy_buttons;
   FrameControls = frame;
   if (Match.MatchStopped || frame.left) return;
+  ApplySeats(frame);
+}
+
+void TWorld::ApplySeats(const recording::Frame& frame) {
   for (int32_t s = 0; s <= Match.LastSeat && s < 4; ++s) {
     const uint16_t held = frame.seat_controls[static_cast<size_t>(s)];
     std::array<bool, 9> pressed{};

@@ -208,6 +208,8 @@ class TWorld {
   void DrawHud() const;
   void DrawAbout() const;
   void GamePass();
+  // Each seat's controls of a frame, as read or as recorded, applied to its aircraft.
+  void ApplySeats(const recording::Frame& frame);
   // Scans for bot plug-ins at a new match, registers each accepted one with its seat, takes the bot
   // names from the first, and returns how many were accepted.
   int32_t LoadBotLibraries();

@@ -205,7 +205,6 @@ class NetGameLoop final : public GameLoopHost {
       Quit("the match cannot start: " + why, 1);
       return;
     }
-    w.NetworkMatch = true;
     w.MenuNote.clear();
     if (replay::MatchRecorder* recorder = GameRecorder()) recorder->Begin(w);
     started_ms_ = platform::TimeGetTime();
@@ -281,7 +280,6 @@ class NetGameLoop final : public GameLoopHost {
   // After a network match the game goes on at this keyboard.
   void Over(TWorld& w) {
     match_.reset();
-    w.NetworkMatch = false;
     w.CanContinue = 0;
     w.OnNewGame = nullptr;
     w.MenuNote = screens::Tr("The network match is over; the game goes on at this keyboard.");

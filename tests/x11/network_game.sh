@@ -61,28 +61,46 @@ start() {
 # Looks at a display: on <display> <function> <arguments...>
 on() { local display=$1; shift; DISPLAY=$display "$@"; }
 
+# Host and guest on their displays, the guest named on the host's menu, then the host's new game:
+# start_match <suffix for the pictures>. The match is on the host's screen when it returns.
+start_match() {
+  start host "$A" --host --port "$port"; host_pid=$started
+  pid=$host_pid; on "$A" wait_for "host_waiting$1" "$note" "$note_text" "the host's line saying it waits for players"
+  start joiner "$B" --join "127.0.0.1:$port"; joiner_pid=$started
+  pid=$joiner_pid; on "$B" wait_for "joiner_waiting$1" "$note" "$note_text" "the joiner's line saying it waits"
+  # The host's line now names the guest with its round trip: it grows longer than the waiting one.
+  pid=$host_pid
+  for _ in $(seq 50); do
+    on "$A" shot "host_joined$1"
+    same_region "host_waiting$1" "host_joined$1" "$note" || break
+    sleep 0.2
+  done
+  same_region "host_waiting$1" "host_joined$1" "$note" && fail "the host's menu line did not change when the guest joined"
+  on "$A" click_menu 400 150  # new game, for both
+  on "$A" wait_for "host_match$1" "$timer" "$match_text" "the match on the host's screen"
+}
+# The id of the message box with this caption on the joiner's display, once it shows, while the
+# game ($pid) runs; empty when none comes. xdotool's search does not see SDL's message box
+# window; the window tree does.
+find_box() {
+  local id=
+  for _ in $(seq 100); do
+    id=$(DISPLAY=$B xwininfo -root -tree | awk -v caption="\"$1\"" 'index($0, caption) { print $1; exit }')
+    [ -n "$id" ] && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.2
+  done
+  echo "$id"
+}
+
 settings='[Settings]\r\nPlayers=1\r\nBots=0\r\nCollisions=1\r\nGraph=1\r\nTimeLimit=2000\r\n'
 folder host "$settings"'Player1=Hostess\r\n'
 folder joiner "$settings"'Player1=Guest\r\n'
 
 # --- The match ----------------------------------------------------------------------------------
-start host "$A" --host --port "$port"; host_pid=$started
-pid=$host_pid; on "$A" wait_for host_menu 200x80+270+110 "$menu_text" "the host's menu"
-on "$A" wait_for host_waiting "$note" "$note_text" "the host's line saying it waits for players"
-start joiner "$B" --join "127.0.0.1:$port"; joiner_pid=$started
-pid=$joiner_pid; on "$B" wait_for joiner_menu "$note" "$note_text" "the joiner's line saying it waits"
-on "$B" shot joiner_waiting; keep joiner_waiting
-# The host's line now names the guest with its round trip: it grows longer than the waiting one.
-pid=$host_pid
-for _ in $(seq 50); do
-  on "$A" shot host_joined
-  same_region host_waiting host_joined "$note" || break
-  sleep 0.2
-done
-same_region host_waiting host_joined "$note" && fail "the host's menu line did not change when the guest joined"
+start_match ""
+keep joiner_waiting
 keep host_joined
-on "$A" click_menu 400 150  # new game, for both
-pid=$host_pid; on "$A" wait_for host_match "$timer" "$match_text" "the match on the host's screen"
 pid=$joiner_pid; on "$B" wait_for joiner_match "$timer" "$match_text" "the match on the joiner's screen"
 # Each person takes off with their own first keys (W climbs), the guest a moment later.
 DISPLAY=$A xdotool keydown w; sleep 0.6; DISPLAY=$B xdotool keydown w; sleep 1.2
@@ -116,15 +134,7 @@ host_pid= joiner_pid=
 
 # --- A joiner lost midway -------------------------------------------------------------------------
 rm -rf "$work"/host/recordings "$work"/joiner/recordings
-start host "$A" --host --port "$port"; host_pid=$started
-pid=$host_pid; on "$A" wait_for host_menu2 "$note" "$note_text" "the host's menu, the second time"
-on "$A" shot host_waiting2
-start joiner "$B" --join "127.0.0.1:$port"; joiner_pid=$started
-pid=$joiner_pid; on "$B" wait_for joiner_menu2 "$note" "$note_text" "the joiner's menu, the second time"
-pid=$host_pid
-for _ in $(seq 50); do on "$A" shot host_joined2; same_region host_waiting2 host_joined2 "$note" || break; sleep 0.2; done
-on "$A" click_menu 400 150
-on "$A" wait_for host_match2 "$timer" "$match_text" "the second match on the host's screen"
+start_match 2
 sleep 2
 kill -9 "$joiner_pid"; wait "$joiner_pid" 2>/dev/null || true; joiner_pid=
 # After 3 s of silence the host says so, and its clock runs on.
@@ -145,26 +155,12 @@ echo "ok: the joiner killed midway; the host named it on its HUD and played on t
 # Esc on the host ends the match for the joiner too, which says so in a box and goes on at its own
 # keyboard; both keep the match as far as it went.
 rm -rf "$work"/host/recordings "$work"/joiner/recordings
-start host "$A" --host --port "$port"; host_pid=$started
-pid=$host_pid; on "$A" wait_for host_menu4 "$note" "$note_text" "the host's menu, before it leaves"
-on "$A" shot host_waiting4
-start joiner "$B" --join "127.0.0.1:$port"; joiner_pid=$started
-pid=$joiner_pid; on "$B" wait_for joiner_menu4 "$note" "$note_text" "the joiner's menu, before the host leaves"
-pid=$host_pid
-for _ in $(seq 50); do on "$A" shot host_joined4; same_region host_waiting4 host_joined4 "$note" || break; sleep 0.2; done
-on "$A" click_menu 400 150
-on "$A" wait_for host_match4 "$timer" "$match_text" "the match on the host's screen, before it leaves"
+start_match 3
 sleep 2
 on "$A" hold Escape 0.3
-box=
-for _ in $(seq 100); do
-  box=$(DISPLAY=$B xwininfo -root -tree | awk '/"Kestrix"/ { print $1; exit }')
-  [ -n "$box" ] && break
-  sleep 0.2
-done
+pid=$joiner_pid; box=$(find_box Kestrix)
 [ -n "$box" ] || fail "no box on the joiner's screen when the host left: $(cat "$work/joiner/stderr")"
 DISPLAY=$B import -window root "$work/joiner_host_left.png"; keep joiner_host_left
-pid=$joiner_pid
 # The box may take a while to take the focus: it is answered until it has gone.
 for _ in $(seq 20); do
   DISPLAY=$B xwininfo -root -tree | grep -q '"Kestrix"' || break
@@ -199,13 +195,7 @@ for part in sound textures; do ln -s "$(dirname "$game")/base/$part" "$work/othe
 printf '\r\n; changed\r\n' >>"$(ls "$work"/other/base/mesh/*.ini | head -1)"
 printf '%b' "$settings" >"$work/other/kestrix.ini"
 start other "$B" --join "127.0.0.1:$port"; pid=$started
-box=
-for _ in $(seq 100); do
-  box=$(DISPLAY=$B xwininfo -root -tree | awk '/"Error"/ { print $1; exit }')
-  [ -n "$box" ] && break
-  kill -0 $pid 2>/dev/null || break
-  sleep 0.2
-done
+box=$(find_box Error)
 [ -n "$box" ] || fail "no message box for a joiner with other models: $(cat "$work/other/stderr")"
 DISPLAY=$B answer_box "$box"
 code=0; wait $pid || code=$?; pid=
@@ -224,13 +214,7 @@ echo "ok: a joiner with other models is refused in a line and a box, and ends wi
 # --- Nobody to join ---------------------------------------------------------------------------------
 # The box may take a while to show: it is answered until the game has gone.
 start joiner "$B" --join "127.0.0.1:$((port + 1))"; pid=$started
-for _ in $(seq 100); do
-  # xdotool's search does not see SDL's message box window; the window tree does.
-  box=$(DISPLAY=$B xwininfo -root -tree | awk '/"Error"/ { print $1; exit }')
-  [ -n "$box" ] && break
-  kill -0 $pid 2>/dev/null || break
-  sleep 0.2
-done
+box=$(find_box Error)
 [ -n "$box" ] || fail "no message box when nobody answered"
 DISPLAY=$B answer_box "$box"
 code=0; wait $pid || code=$?; pid=
